@@ -1,0 +1,72 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace rebound::app {
+namespace {
+
+template <class N>
+N Number(const std::string& opt, const std::string& text) {
+  N v{};
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size()) throw UsageError(opt + " expects a number, got \"" + text + "\"");
+  return v;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage: rebound [options]\n"
+         "  (no options)              play in a window\n"
+         "  --headless                no window, no sound device, fixed-step clock\n"
+         "  --frames N | --seconds S  how long to run headless (default: until the script ends, else 10 s)\n"
+         "  --fps F                   the headless clock's rate (default 60)\n"
+         "  --seed N                  the random seed (default: from the clock; printed)\n"
+         "  --script FILE             input lines: <game time in s> tap|down|up|back|click <control>\n"
+         "  --autoplay                a simple bot plays\n"
+         "  --trace FILE|-            the game's events, one JSON object per line\n"
+         "  --screenshot FILE.png     save the last frame as a PNG (offscreen)\n"
+         "  --audio-capture FILE.wav  write the run's mix\n"
+         "  --data-dir DIR            the data folder (save file and preferences)\n"
+         "  --set KEY=VALUE           override a setting (repeatable)\n"
+         "  --log                     keep the debug log on\n"
+         "rebound save decode FILE | save encode JSON_FILE OUT_FILE\n";
+}
+
+AppOptions ParseOptions(const std::vector<std::string>& args) {
+  AppOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--frames") o.frames = Number<uint64_t>(a, value());
+    else if (a == "--seconds") {
+      o.seconds = Number<double>(a, value());
+      if (!std::isfinite(*o.seconds) || *o.seconds < 0) throw UsageError("--seconds must be a non-negative number");
+    } else if (a == "--fps") {
+      o.fps = Number<float>(a, value());
+      if (!(o.fps >= 1 && o.fps <= 1000)) throw UsageError("--fps must be between 1 and 1000");
+    } else if (a == "--seed") o.seed = Number<uint32_t>(a, value());
+    else if (a == "--script") o.script = value();
+    else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--trace") o.trace = value();
+    else if (a == "--screenshot") o.screenshot = value();
+    else if (a == "--audio-capture") o.audioCapture = value();
+    else if (a == "--data-dir") o.dataDir = value();
+    else if (a == "--set") o.assignments.push_back(value());
+    else if (a == "--log") o.log = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "save" && o.command.empty()) {
+      o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    } else throw UsageError("unknown option " + a);
+  }
+  if (o.frames && o.seconds) throw UsageError("--frames and --seconds exclude each other");
+  return o;
+}
+
+}  // namespace rebound::app

@@ -1,0 +1,36 @@
+// The command line (see `rebound --help`).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rebound::app {
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<uint64_t> frames;
+  std::optional<double> seconds;
+  float fps = 60;
+  std::optional<uint32_t> seed;
+  std::string script;
+  bool autoplay = false;
+  std::string trace;
+  std::string screenshot;
+  std::string audioCapture;
+  std::string dataDir;
+  std::vector<std::string> assignments;  // --set KEY=VALUE
+  bool log = false;
+  bool help = false;
+  std::vector<std::string> command;  // "save decode FILE" and friends
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+AppOptions ParseOptions(const std::vector<std::string>& args);  // throws UsageError
+const char* UsageText();
+
+}  // namespace rebound::app

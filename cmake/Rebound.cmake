@@ -1,0 +1,13 @@
+# Shared compile settings for every target of the project.
+set(REBOUND_ASSETS_DIR "${CMAKE_SOURCE_DIR}/assets")
+
+if(REBOUND_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings are errors in our own code.
+function(rebound_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
+  target_compile_definitions(${target} PRIVATE REBOUND_ASSETS_DIR="${REBOUND_ASSETS_DIR}")
+endfunction()

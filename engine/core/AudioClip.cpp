@@ -1,0 +1,50 @@
+#include "engine/core/AudioClip.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace rebound {
+namespace {
+uint32_t U32(const std::string& b, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+uint16_t U16(const std::string& b, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+}  // namespace
+
+AudioClip ParseWav(const std::string& b, const std::string& name) {
+  auto fail = [&](const char* why) -> AudioClip { throw std::runtime_error(name + ": " + why); };
+  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return fail("not a WAV file");
+  AudioClip clip;
+  clip.name = name;
+  bool haveFormat = false;
+  size_t at = 12;
+  while (at + 8 <= b.size()) {
+    const std::string id = b.substr(at, 4);
+    const uint32_t size = U32(b, at + 4);
+    at += 8;
+    if (size > b.size() - at) return fail("chunk runs past the end of the file");
+    if (id == "fmt ") {
+      if (size < 16) return fail("short format chunk");
+      if (U16(b, at) != 1) return fail("only PCM is supported");
+      clip.channels = U16(b, at + 2);
+      clip.sampleRate = static_cast<int>(U32(b, at + 4));
+      if (U16(b, at + 14) != 16) return fail("only 16-bit samples are supported");
+      if (clip.channels < 1 || clip.channels > 2 || clip.sampleRate <= 0) return fail("bad channel count or rate");
+      haveFormat = true;
+    } else if (id == "data") {
+      if (!haveFormat) return fail("data before format");
+      clip.samples.resize(size / 2);
+      std::memcpy(clip.samples.data(), b.data() + at, clip.samples.size() * 2);  // little-endian host
+      return clip;
+    }
+    at += size + (size & 1);
+  }
+  return fail("no data chunk");
+}
+
+}  // namespace rebound

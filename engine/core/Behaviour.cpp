@@ -1,0 +1,28 @@
+#include "engine/core/Behaviour.h"
+
+#include "engine/core/Context.h"
+#include "engine/core/GameObject.h"
+
+namespace rebound {
+
+void Behaviour::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  Context::Current().world.RefreshComponent(this);
+}
+
+TaskRef Behaviour::StartTask(std::string name, Task task) {
+  Context& ctx = Context::Current();
+  GameObject* go = gameObject();
+  if (!go || !go->activeInHierarchy()) {
+    ctx.log.Error("task " + name + " not started: its owner is inactive");
+    return {};  // the Task's destructor frees the coroutine frame
+  }
+  return ctx.tasks.Start(GetHandle(), std::move(name), std::move(task));
+}
+
+void Behaviour::StopTask(std::string_view name) { Context::Current().tasks.Stop(GetHandle(), name); }
+void Behaviour::StopTask(TaskRef task) { Context::Current().tasks.Stop(task); }
+void Behaviour::StopAllTasks() { Context::Current().tasks.StopAll(GetHandle()); }
+
+}  // namespace rebound

@@ -1,0 +1,58 @@
+#include "engine/core/Context.h"
+
+#include <cassert>
+
+#include "engine/core/GameObject.h"
+
+namespace rebound {
+namespace {
+Context* g_current = nullptr;
+}
+
+Context::Context() : previous_(g_current) {
+  g_current = this;
+}
+
+Context::~Context() {
+  // Systems and plain managers go while this context is still current; the members then
+  // unwind in reverse order (tasks before the world whose objects they refer to).
+  physics.reset();
+  audio.reset();
+  renderer.reset();
+  plain_.clear();
+  g_current = previous_;
+}
+
+Context& Context::Current() {
+  assert(g_current && "no live Context");
+  return *g_current;
+}
+
+bool Context::HasCurrent() { return g_current != nullptr; }
+
+SingletonSlot& Context::Singleton(std::type_index type) {
+  auto& slot = singletons_[type];
+  if (!slot) slot = std::make_unique<SingletonSlot>();
+  return *slot;
+}
+
+bool Context::LoadSceneNow(const std::string& name) {
+  const std::vector<ObjectDef>* scene = resources.LoadScene(name);
+  if (!scene) {
+    log.Error("scene \"" + name + "\" not found");
+    return false;
+  }
+  world.DestroySceneObjects();
+  activeScene_ = name;
+  for (const ObjectDef& def : *scene) world.Instantiate(def);
+  return true;
+}
+
+void Context::ApplyPendingScene() {
+  if (pendingScene_.empty()) return;
+  const std::string name = std::move(pendingScene_);
+  pendingScene_.clear();
+  LoadSceneNow(name);
+}
+
+}  // namespace rebound

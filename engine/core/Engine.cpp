@@ -1,0 +1,40 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/GameObject.h"
+
+namespace rebound {
+
+void Engine::Frame() {
+  Context& c = ctx_;
+  c.time.Advance(clock_->NextFrame());
+  c.input.BeginFrame();
+  if (input_) input_->Feed(c.input, c.time);
+
+  if (c.physics) c.physics->Step(c.time.deltaTime);
+
+  if (c.clickHandler)
+    for (const std::string& name : c.input.clicks()) {
+      try {
+        c.clickHandler(name);
+      } catch (const std::exception& e) {
+        c.log.Error("click " + name + ": " + e.what());
+      }
+    }
+  c.world.StartAndUpdateBehaviours();
+
+  c.tasks.ResumeReady(c.time.frameCount, c.time.time);
+  c.tweens.Step(c.time.time);
+  if (c.audio) c.audio->Step(c.time.deltaTime);
+
+  if (c.renderer) c.renderer->Draw();
+  c.ApplyPendingScene();
+  c.world.Reclaim();
+}
+
+void Engine::RunSeconds(double gameSeconds) {
+  // Measured on the unscaled clock, so a time scale of 0 cannot stall the run.
+  const double end = ctx_.time.unscaledTime + gameSeconds;
+  while (ctx_.time.unscaledTime + 1e-9 < end && !ctx_.device.quitRequested) Frame();
+}
+
+}  // namespace rebound

@@ -1,0 +1,39 @@
+// The frame loop. One frame, in order:
+//   1. advance the clock, read input (window or script);
+//   2. physics: fixed steps, contact-began notices;
+//   3. clicks, then first-frame calls, then every-frame calls, in attach order;
+//   4. resume tasks whose wait is over; step tweens; step audio;
+//   5. draw; apply a pending scene switch; reclaim destroyed objects.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/core/Context.h"
+#include "engine/core/Time.h"
+
+namespace rebound {
+
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  virtual void Feed(Input& input, const Time& time) = 0;
+};
+
+class Engine {
+ public:
+  Engine(Context& ctx, std::unique_ptr<Clock> clock) : ctx_(ctx), clock_(std::move(clock)) {}
+  void SetInputSource(InputSource* source) { input_ = source; }  // not owned
+  void Frame();
+  void RunFrames(uint64_t n) {
+    for (uint64_t i = 0; i < n && !ctx_.device.quitRequested; ++i) Frame();
+  }
+  void RunSeconds(double gameSeconds);
+  Clock& clock() { return *clock_; }
+
+ private:
+  Context& ctx_;
+  std::unique_ptr<Clock> clock_;
+  InputSource* input_ = nullptr;
+};
+
+}  // namespace rebound

@@ -1,0 +1,50 @@
+// Small vector and matrix math for transforms. Rotations are Euler angles in degrees, applied
+// about z, then x, then y (so a rotation of (0, 90, 0) turns about the vertical axis).
+#pragma once
+#include <cmath>
+
+namespace rebound {
+
+struct Vec2 {
+  float x = 0, y = 0;
+};
+
+struct Vec3 {
+  float x = 0, y = 0, z = 0;
+  constexpr Vec3() = default;
+  constexpr Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+  constexpr Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+  constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+  constexpr Vec3 operator-() const { return {-x, -y, -z}; }
+  constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
+  constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
+  Vec3& operator+=(Vec3 o) { return *this = *this + o; }
+  Vec3& operator-=(Vec3 o) { return *this = *this - o; }
+  constexpr bool operator==(const Vec3&) const = default;
+  float Length() const { return std::sqrt(x * x + y * y + z * z); }
+  static constexpr Vec3 Zero() { return {0, 0, 0}; }
+  static constexpr Vec3 One() { return {1, 1, 1}; }
+};
+
+inline constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline constexpr Vec3 Cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  constexpr bool operator==(const Color&) const = default;
+};
+
+// 3x3 rotation in row-major order: m[row][col].
+struct Mat3 {
+  float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  static Mat3 FromEuler(Vec3 degrees);
+  Vec3 ToEuler() const;  // degrees, each in (-180, 180]
+  Mat3 operator*(const Mat3& o) const;
+  Vec3 operator*(Vec3 v) const;
+  Mat3 Transposed() const;
+};
+
+}  // namespace rebound

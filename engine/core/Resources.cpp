@@ -1,0 +1,107 @@
+#include "engine/core/Resources.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Context.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Files.h"
+
+namespace rebound {
+
+std::string Resources::FindFile(std::string_view relative) const {
+  if (relative.empty() || relative.find("..") != std::string_view::npos) return {};
+  for (const std::string& root : roots_) {
+    std::string p = root + "/" + std::string(relative);
+    if (FileExists(p)) return p;
+  }
+  return {};
+}
+
+template <class T, class Load>
+const T* Resources::Cached(std::unordered_map<std::string, std::unique_ptr<T>>& cache, std::string_view path,
+                           Load&& load) {
+  const std::string key(path);
+  if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+  std::unique_ptr<T> loaded;
+  try {
+    loaded = load(key);
+  } catch (const std::exception& e) {
+    Context::Current().log.Error(std::string("resource ") + key + ": " + e.what());
+  }
+  const T* raw = loaded.get();
+  cache.emplace(key, std::move(loaded));  // a miss is cached too
+  return raw;
+}
+
+const Template* Resources::LoadTemplate(std::string_view path) {
+  return Cached(templates_, path, [this](const std::string& key) -> std::unique_ptr<Template> {
+    const std::string file = FindFile(key + ".json");
+    if (file.empty()) return nullptr;
+    auto text = ReadTextFile(file);
+    if (!text) return nullptr;
+    auto t = std::make_unique<Template>();
+    t->path = key;
+    t->root = ParseObjectDef(*text, file);
+    return t;
+  });
+}
+
+const Material* Resources::LoadMaterial(std::string_view path) {
+  return Cached(materials_, path, [this](const std::string& key) -> std::unique_ptr<Material> {
+    const std::string file = FindFile(key + ".json");
+    if (file.empty()) return nullptr;
+    auto text = ReadTextFile(file);
+    if (!text) return nullptr;
+    const nlohmann::json j = nlohmann::json::parse(*text);
+    auto m = std::make_unique<Material>();
+    m->name = j.value("name", key.substr(key.rfind('/') + 1));
+    if (auto c = j.find("color"); c != j.end() && c->is_array() && c->size() >= 3)
+      m->color = {(*c)[0].get<float>(), (*c)[1].get<float>(), (*c)[2].get<float>(),
+                  c->size() > 3 ? (*c)[3].get<float>() : 1.0f};
+    m->texture = j.value("texture", std::string());
+    m->renderQueue = j.value("renderQueue", 2000);
+    m->transparent = j.value("transparent", false);
+    m->unlit = j.value("unlit", false);
+    return m;
+  });
+}
+
+const AudioClip* Resources::LoadAudioClip(std::string_view path) {
+  return Cached(clips_, path, [this](const std::string& key) -> std::unique_ptr<AudioClip> {
+    const std::string file = FindFile(key + ".wav");
+    if (file.empty()) return nullptr;
+    auto bytes = ReadTextFile(file);
+    if (!bytes) return nullptr;
+    return std::make_unique<AudioClip>(ParseWav(*bytes, key.substr(key.rfind('/') + 1)));
+  });
+}
+
+const std::vector<ObjectDef>* Resources::LoadScene(std::string_view name) {
+  return Cached(scenes_, name, [this](const std::string& key) -> std::unique_ptr<std::vector<ObjectDef>> {
+    const std::string file = FindFile("Scenes/" + key + ".json");
+    if (file.empty()) return nullptr;
+    auto text = ReadTextFile(file);
+    if (!text) return nullptr;
+    return std::make_unique<std::vector<ObjectDef>>(ParseSceneDef(*text, file));
+  });
+}
+
+GameObject* Instantiate(const Template* t, GameObject* parent) {
+  if (!t) return nullptr;
+  const std::string name = t->root.name + "(Clone)";
+  return Context::Current().world.Instantiate(t->root, parent, &name);
+}
+
+GameObject* Instantiate(const Template* t, Vec3 position, Vec3 eulerAngles, GameObject* parent) {
+  if (!t) return nullptr;
+  World& w = Context::Current().world;
+  const std::string name = t->root.name + "(Clone)";
+  // Built inactive so that Awake and OnEnable see the final placement.
+  GameObject* go = w.Instantiate(t->root, parent, &name, true);
+  go->SetPosition(position);
+  go->SetEulerAngles(eulerAngles);
+  go->SetActive(t->root.active);
+  return go;
+}
+
+}  // namespace rebound

@@ -1,0 +1,47 @@
+// Loads templates, materials, audio clips and scenes by path from the asset folders
+// ("Object/Enemy/Object" -> <assets>/Object/Enemy/Object.json). Everything loaded stays cached
+// for the process. A path that loads nothing gives null (the reason goes to the debug log once),
+// never an exception.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/AudioClip.h"
+#include "engine/core/Material.h"
+#include "engine/core/Math.h"
+#include "engine/core/Template.h"
+
+namespace rebound {
+
+class GameObject;
+
+class Resources {
+ public:
+  // Folders searched in order; the first holds the shipped assets, later ones generated content.
+  void AddRoot(std::string folder) { roots_.push_back(std::move(folder)); }
+  const std::vector<std::string>& roots() const { return roots_; }
+  std::string FindFile(std::string_view relative) const;  // empty when missing
+
+  const Template* LoadTemplate(std::string_view path);
+  const Material* LoadMaterial(std::string_view path);
+  const AudioClip* LoadAudioClip(std::string_view path);
+  const std::vector<ObjectDef>* LoadScene(std::string_view name);
+
+ private:
+  template <class T, class Load>
+  const T* Cached(std::unordered_map<std::string, std::unique_ptr<T>>& cache, std::string_view path, Load&& load);
+  std::vector<std::string> roots_;
+  std::unordered_map<std::string, std::unique_ptr<Template>> templates_;
+  std::unordered_map<std::string, std::unique_ptr<Material>> materials_;
+  std::unordered_map<std::string, std::unique_ptr<AudioClip>> clips_;
+  std::unordered_map<std::string, std::unique_ptr<std::vector<ObjectDef>>> scenes_;
+};
+
+// A copy of a template in the world, its root named "<name>(Clone)".
+GameObject* Instantiate(const Template* t, GameObject* parent = nullptr);
+GameObject* Instantiate(const Template* t, Vec3 position, Vec3 eulerAngles, GameObject* parent = nullptr);
+
+}  // namespace rebound

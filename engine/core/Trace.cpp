@@ -1,0 +1,104 @@
+#include "engine/core/Trace.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "engine/core/Context.h"
+
+namespace rebound {
+
+std::string JsonQuote(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+namespace {
+std::string Number(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+}  // namespace
+
+Trace::Trace() = default;
+Trace::~Trace() { Close(); }
+
+void Trace::OpenFile(const std::string& path) {
+  Close();
+  if (path == "-") {
+    out_ = &std::cout;
+    return;
+  }
+  auto f = std::make_unique<std::ofstream>(path, std::ios::trunc);
+  if (!*f) throw std::runtime_error("cannot open the trace file " + path);
+  out_ = f.get();
+  file_ = std::move(f);
+}
+
+void Trace::OpenStream(std::ostream* out) {
+  Close();
+  out_ = out;
+}
+
+void Trace::Close() {
+  if (out_) out_->flush();
+  out_ = nullptr;
+  file_.reset();
+}
+
+Trace::Line Trace::Emit(std::string_view event) {
+  if (!out_) return Line(nullptr, {});
+  const Time& t = Context::Current().time;
+  return Line(this, "{\"frame\":" + std::to_string(t.frameCount) + ",\"t\":" + Number(t.time) +
+                        ",\"event\":" + JsonQuote(event));
+}
+
+void Trace::Write(const std::string& line) {
+  if (!out_) return;
+  *out_ << line << "}\n";
+  ++lines_;
+}
+
+Trace::Line::~Line() {
+  if (trace_) trace_->Write(text_);
+}
+
+Trace::Line& Trace::Line::Int(std::string_view key, int64_t v) {
+  if (trace_) text_ += "," + JsonQuote(key) + ":" + std::to_string(v);
+  return *this;
+}
+Trace::Line& Trace::Line::Float(std::string_view key, double v) {
+  if (trace_) text_ += "," + JsonQuote(key) + ":" + Number(v);
+  return *this;
+}
+Trace::Line& Trace::Line::Bool(std::string_view key, bool v) {
+  if (trace_) text_ += "," + JsonQuote(key) + ":" + (v ? "true" : "false");
+  return *this;
+}
+Trace::Line& Trace::Line::Str(std::string_view key, std::string_view v) {
+  if (trace_) text_ += "," + JsonQuote(key) + ":" + JsonQuote(v);
+  return *this;
+}
+
+}  // namespace rebound

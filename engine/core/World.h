@@ -1,0 +1,91 @@
+// The world owns every scene object and component in a slot map. Destroying something makes its
+// handles read empty at once; the memory is reclaimed at the end of the frame, so raw pointers
+// taken during a frame stay valid until then and iteration is always safe.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace rebound {
+
+class Behaviour;
+class Component;
+class GameObject;
+struct ObjectDef;
+
+class World {
+ public:
+  World();
+  World(const World&) = delete;
+  ~World();
+
+  // A new active root object at the origin.
+  GameObject* CreateObject(std::string name);
+  // Builds an object tree from a definition; Awake/OnEnable run once the whole tree is built.
+  // `rootName` replaces the root's name; `inactive` keeps the root inactive (nothing awakes yet).
+  GameObject* Instantiate(const ObjectDef& def, GameObject* parent = nullptr, const std::string* rootName = nullptr,
+                          bool inactive = false);
+  // Every object, with notices (OnApplicationQuit to every behaviour first): the app's shutdown.
+  void DestroyAll();
+
+  void Destroy(GameObject* go);
+  void Destroy(Component* c);
+  void DontDestroyOnLoad(GameObject* go);
+  bool SurvivesSceneChange(const GameObject* go) const;
+
+  // First active object with that name, in creation order; "Root/Child" walks a child path.
+  GameObject* Find(std::string_view name) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const;  // on active objects and enabled, in attach order
+  std::vector<GameObject*> RootObjects() const;
+  size_t ObjectCount() const { return objects_.size(); }
+
+  // Frame steps, called by the engine loop.
+  void StartAndUpdateBehaviours();
+  void DestroySceneObjects();  // every root not marked to survive
+  void Reclaim();
+
+  // Engine internals used by GameObject and Behaviour.
+  void Attach(GameObject* go, std::unique_ptr<Component> c, bool notify);
+  void RefreshActive(GameObject* go);
+  void RefreshComponent(Component* c);
+  Object* Resolve(Handle h) const {
+    if (h.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[h.index];
+    return s.generation == h.generation ? s.object.get() : nullptr;
+  }
+
+ private:
+  struct Slot {
+    std::unique_ptr<Object> object;
+    uint32_t generation = 1;
+  };
+  template <class T>
+  T* Insert(std::unique_ptr<T> obj);
+  void Kill(Object* obj);
+  void NotifyDestroy(GameObject* go);
+  void KillTree(GameObject* go);
+  GameObject* Build(const ObjectDef& def, GameObject* parent);
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+  std::vector<std::unique_ptr<Object>> graveyard_;
+  std::vector<uint32_t> graveyardSlots_;
+  std::vector<Ref<GameObject>> objects_;        // creation order
+  std::vector<Ref<Behaviour>> behaviours_;      // attach order
+  bool needsCompact_ = false;
+};
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType() const {
+  std::vector<T*> out;
+  for (const Ref<Behaviour>& b : behaviours_)
+    if (T* t = dynamic_cast<T*>(Resolve(b.GetHandle())))
+      if (t->enabled() && !t->IsDestroyed() && t->gameObject()->activeInHierarchy()) out.push_back(t);
+  return out;
+}
+
+}  // namespace rebound

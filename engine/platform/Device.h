@@ -1,0 +1,54 @@
+// Device and app services: screen settings, sleep timeout, vertical sync, frame rate, the build's
+// version, platform name and system language, internet reachability, opening a link, quitting.
+// Desktop: links go to xdg-open as one argv entry (never through a shell); reachability follows
+// the setting "network.reachability" (auto | online | offline), auto meaning "a network
+// interface other than loopback is up".
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rebound {
+
+enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+
+class Device {
+ public:
+  enum class ReachabilityMode { Auto, Online, Offline };
+  static constexpr int kNeverSleep = -1;
+
+  // Screen and frame settings, as the game asks for them (the window applies them).
+  int screenWidth = 720;
+  int screenHeight = 1280;
+  bool fullScreen = false;
+  int sleepTimeout = 0;
+  int vSyncCount = 1;
+  int targetFrameRate = 60;
+  void SetResolution(int w, int h, bool full) {
+    screenWidth = w;
+    screenHeight = h;
+    fullScreen = full;
+  }
+
+  std::string version = "0.0.0";
+  std::string platform = "LinuxPlayer";
+  std::string systemLanguage = "English";
+
+  ReachabilityMode reachabilityMode = ReachabilityMode::Auto;
+  NetworkReachability internetReachability() const;
+
+  // Replaced by tests and headless runs; the default launches xdg-open.
+  std::function<void(const std::string&)> urlOpener;
+  std::vector<std::string> openedUrls;  // every link asked for, in order
+  void OpenURL(const std::string& url);
+
+  bool quitRequested = false;
+  void Quit() { quitRequested = true; }
+};
+
+// "en_GB.UTF-8" -> "English"; unknown or empty -> "Unknown".
+std::string LanguageFromLocale(const std::string& locale);
+// Starts xdg-open with the link as its only argument; false when it cannot be started.
+bool LaunchUrl(const std::string& url);
+
+}  // namespace rebound

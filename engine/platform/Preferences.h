@@ -1,0 +1,36 @@
+// The preference store: string keys mapped to string, int or float values, kept in one JSON
+// file in the data folder. Every Set writes the file atomically; a damaged file is kept aside
+// (renamed with a ".bad" suffix) and the store starts empty, with the reason in LoadError().
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace rebound {
+
+class Preferences {
+ public:
+  Preferences() = default;  // in memory only, until Open
+  void Open(const std::string& filePath);
+
+  bool HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+  std::string GetString(std::string_view key, std::string_view def = {}) const;
+  int GetInt(std::string_view key, int def = 0) const;
+  float GetFloat(std::string_view key, float def = 0) const;
+  void SetString(const std::string& key, std::string value);
+  void SetInt(const std::string& key, int value);
+  void SetFloat(const std::string& key, float value);
+  void DeleteKey(std::string_view key);
+  const std::string& LoadError() const { return loadError_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  using Value = std::variant<std::string, int, float>;
+  void Persist();
+  std::map<std::string, Value, std::less<>> values_;
+  std::string path_;
+  std::string loadError_;
+};
+
+}  // namespace rebound

@@ -1,0 +1,15 @@
+// The game's entry points, called by the app and by the headless test fixture.
+#pragma once
+
+namespace rebound {
+class Context;
+}
+
+namespace game {
+
+// Registers the game's behaviour types and its click routing with the context.
+void InstallGame(rebound::Context& ctx);
+// Opens the first scene.
+void StartGame(rebound::Context& ctx);
+
+}  // namespace game

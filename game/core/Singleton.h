@@ -1,0 +1,72 @@
+// Find-or-create access to the one instance of a manager behaviour. Each manager type T has its
+// own slot in the process context (instance, lock, quitting flag). Once any behaviour of type T
+// has been destroyed, Instance() answers null for the rest of the process and never creates T
+// again: callers that can run during shutdown test for null.
+#pragma once
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Context.h"
+#include "engine/core/GameObject.h"
+
+namespace Singleton {
+
+class SingletonBehaviour : public rebound::Behaviour {};
+
+// T's full type name, as the created object's name ("GameManager", "ns.Type").
+template <class T>
+std::string TypeFullName() {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
+                                           std::free);
+  std::string name = status == 0 && d ? d.get() : typeid(T).name();
+  for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at)) name.replace(at, 2, ".");
+  return name;
+}
+
+template <class T>
+class SB : public SingletonBehaviour {
+ public:
+  static T* Instance() {
+    rebound::Context& ctx = rebound::Context::Current();
+    rebound::SingletonSlot& slot = ctx.Singleton(std::type_index(typeid(T)));
+    if (slot.applicationIsQuitting) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(slot.lock);
+    T* instance = Resolve(slot);
+    if (!instance) {
+      const std::vector<T*> found = ctx.world.FindObjectsOfType<T>();
+      instance = found.empty() ? nullptr : found.front();
+      slot.instance = instance ? instance->GetHandle() : rebound::Handle{};
+      if (found.size() > 1) return instance;
+      if (!instance) {
+        rebound::GameObject* go = ctx.world.CreateObject(TypeFullName<T>());
+        instance = go->AddComponent<T>();
+        slot.instance = instance->GetHandle();
+        ctx.world.DontDestroyOnLoad(go);
+      }
+    }
+    return instance;
+  }
+
+  static bool applicationIsQuitting() {
+    return rebound::Context::Current().Singleton(std::type_index(typeid(T))).applicationIsQuitting;
+  }
+
+ protected:
+  void EngineDestroyed() override {
+    rebound::Context::Current().Singleton(std::type_index(typeid(T))).applicationIsQuitting = true;
+  }
+
+ private:
+  static T* Resolve(const rebound::SingletonSlot& slot) {
+    return dynamic_cast<T*>(rebound::Context::Current().world.Resolve(slot.instance));
+  }
+};
+
+}  // namespace Singleton
