@@ -8,6 +8,7 @@ endif()
 
 # Warnings are errors in our own code.
 function(rebound_target_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
+  # -Wno-restrict: g++ 12 reports false overlaps in std::string concatenation at -O3 (GCC PR 105329).
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter -Wno-restrict)
   target_compile_definitions(${target} PRIVATE REBOUND_ASSETS_DIR="${REBOUND_ASSETS_DIR}")
 endfunction()

@@ -1,0 +1,92 @@
+// Templates, scenes, materials and clips loaded by path.
+#include <filesystem>
+#include <fstream>
+
+#include "TestContext.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Properties.h"
+#include "engine/core/Resources.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace rebound {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Speed : Behaviour {
+  float speed = 0;
+  std::string kind;
+  void Load(const Properties& p) override {
+    speed = p.Float("speed", 2);
+    kind = p.String("kind", "none");
+  }
+};
+
+class ResourcesTest : public testing::EngineTest {
+ protected:
+  ResourcesTest() : root(fs::path(::testing::TempDir()) / ("res_" + std::to_string(::getpid()))) {
+    fs::create_directories(root / "Object" / "Enemy");
+    fs::create_directories(root / "Materials");
+    fs::create_directories(root / "Scenes");
+    Write("Object/Enemy/Object.json", R"({"name":"Object","tag":"EnemyObject","children":[
+      {"name":"Mesh","position":[0,1,0],"components":[{"type":"MeshRenderer","mesh":"sphere","material":"Materials/red"}]}],
+      "components":[{"type":"Speed","speed":3.5}]})");
+    Write("Materials/red.json", R"({"color":[1,0,0],"renderQueue":3000})");
+    Write("Scenes/Main.json", R"({"objects":[{"name":"Starter","components":[{"type":"Speed"}]}]})");
+    Write("Object/Broken.json", R"({"name": )");
+    ctx.resources.AddRoot(root.string());
+    ctx.registry.Register<Speed>("Speed");
+    RegisterRenderComponents(ctx.registry);
+  }
+  ~ResourcesTest() override { fs::remove_all(root); }
+  void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
+  fs::path root;
+};
+
+TEST_F(ResourcesTest, InstantiatedTemplateCarriesComponentsSettingsAndCloneName) {
+  const Template* t = ctx.resources.LoadTemplate("Object/Enemy/Object");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(ctx.resources.LoadTemplate("Object/Enemy/Object"), t) << "cached";
+  GameObject* a = Instantiate(t);
+  GameObject* b = Instantiate(t);
+  EXPECT_EQ(a->name(), "Object(Clone)");
+  EXPECT_TRUE(a->CompareTag("EnemyObject"));
+  EXPECT_FLOAT_EQ(a->GetComponent<Speed>()->speed, 3.5f);
+  EXPECT_EQ(a->GetComponent<Speed>()->kind, "none");
+  auto* mr = a->Find("Mesh")->GetComponent<MeshRenderer>();
+  ASSERT_NE(mr, nullptr);
+  EXPECT_EQ(mr->mesh, MeshKind::Sphere);
+  EXPECT_EQ(mr->sharedMaterial()->renderQueue, 3000);
+  // a per-object copy leaves the other copy's shared material alone
+  mr->material()->color = {0, 1, 0, 1};
+  EXPECT_EQ(b->Find("Mesh")->GetComponent<MeshRenderer>()->sharedMaterial()->color, (Color{1, 0, 0, 1}));
+}
+
+TEST_F(ResourcesTest, MissingOrBrokenPathsGiveNullNeverAnException) {
+  EXPECT_EQ(ctx.resources.LoadTemplate("Object/Nothing"), nullptr);
+  EXPECT_EQ(ctx.resources.LoadTemplate("Object/Broken"), nullptr);
+  EXPECT_EQ(ctx.resources.LoadMaterial("Materials/none"), nullptr);
+  EXPECT_EQ(ctx.resources.LoadAudioClip("Sound/none"), nullptr);
+  EXPECT_EQ(ctx.resources.LoadTemplate("../etc/passwd"), nullptr);
+  EXPECT_EQ(Instantiate(nullptr), nullptr);
+  EXPECT_EQ(ctx.log.ErrorCount(), 1u) << "the broken file is reported once";
+}
+
+TEST_F(ResourcesTest, SceneSwitchAtTheEndOfTheFrameKeepsSurvivors) {
+  ASSERT_TRUE(ctx.LoadSceneNow("Main"));
+  Ref<GameObject> starter = ctx.world.Find("Starter");
+  GameObject* manager = ctx.world.CreateObject("Manager");
+  ctx.world.DontDestroyOnLoad(manager);
+  Ref<GameObject> managerRef = manager;
+  ctx.LoadScene("Main");
+  EXPECT_TRUE(starter) << "the switch waits for the end of the frame";
+  Frames(1);
+  EXPECT_FALSE(starter);
+  EXPECT_TRUE(managerRef);
+  EXPECT_NE(ctx.world.Find("Starter"), nullptr) << "the scene's objects are made anew";
+  EXPECT_FALSE(ctx.LoadSceneNow("NoSuchScene"));
+  EXPECT_NE(ctx.world.Find("Starter"), nullptr) << "a missing scene leaves the current one";
+}
+
+}  // namespace
+}  // namespace rebound

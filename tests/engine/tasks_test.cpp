@@ -1,0 +1,139 @@
+// Frame-stepped tasks: eager start, waits in game time, stopping by name, lifetime with the owner.
+#include <string>
+#include <vector>
+
+#include "TestContext.h"
+#include "engine/core/Behaviour.h"
+
+namespace rebound {
+namespace {
+
+using TaskTest = testing::EngineTest;
+
+// Counts live instances, so a test can see that a stopped task's locals were destroyed.
+struct Alive {
+  int* n;
+  explicit Alive(int* c) : n(c) { ++*n; }
+  ~Alive() { --*n; }
+};
+
+struct Host : Behaviour {
+  std::vector<std::string> log;
+  int alive = 0;
+
+  Task Steps(std::string name, int count) {
+    Alive guard(&alive);
+    for (int i = 0; i < count; ++i) {
+      log.push_back(name + std::to_string(i));
+      co_await NextFrame();
+    }
+    log.push_back(name + "-end");
+  }
+  Task Sleeper(const WaitForSeconds* wait, int times) {
+    Alive guard(&alive);
+    for (int i = 0; i < times; ++i) {
+      co_await *wait;
+      log.push_back("woke@" + std::to_string(Context::Current().time.frameCount));
+    }
+  }
+  Task Waiter(TaskRef other) {
+    co_await WaitForTask(other);
+    log.push_back("other ended");
+  }
+};
+
+TEST_F(TaskTest, StartingRunsTheBodyAtOnceUpToTheFirstWait) {
+  auto* h = ctx.world.CreateObject("h")->AddComponent<Host>();
+  h->StartTask("A", h->Steps("a", 2));
+  EXPECT_EQ(h->log, (std::vector<std::string>{"a0"}));
+  Frames(1);
+  EXPECT_EQ(h->log, (std::vector<std::string>{"a0", "a1"}));
+  Frames(1);
+  EXPECT_EQ(h->log.back(), "a-end");
+  EXPECT_EQ(h->alive, 0);
+  EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
+}
+
+TEST_F(TaskTest, WaitsCountGameTimeUnderATimeScaleAndReuseOneWaitObject) {
+  auto* h = ctx.world.CreateObject("h")->AddComponent<Host>();
+  const WaitForSeconds halfSecond(0.5f);
+  ctx.time.timeScale = 0.5f;  // half a game second takes 60 frames
+  h->StartTask("S", h->Sleeper(&halfSecond, 2));
+  h->StartTask("T", h->Sleeper(&halfSecond, 1));  // the same wait object, shared
+  Frames(130);
+  EXPECT_EQ(h->log, (std::vector<std::string>{"woke@60", "woke@60", "woke@120"}));
+}
+
+TEST_F(TaskTest, StopByNameEndsEveryRunningTaskOfThatNameAndDestroysLocals) {
+  auto* h = ctx.world.CreateObject("h")->AddComponent<Host>();
+  h->StartTask("Wave", h->Steps("w", 100));
+  h->StartTask("Wave", h->Steps("v", 100));
+  const TaskRef other = h->StartTask("Clock", h->Steps("c", 100));
+  h->StartTask("Watch", h->Waiter(h->StartTask("Wave", h->Steps("x", 100))));
+  EXPECT_EQ(h->alive, 4);
+  Frames(2);
+  h->StopTask("Wave");
+  EXPECT_EQ(h->alive, 1) << "the three waves' frames are destroyed";
+  Frames(1);
+  EXPECT_EQ(h->log.back(), "other ended") << "a stopped task wakes whoever waits on it";
+  EXPECT_TRUE(ctx.tasks.IsRunning(other));
+  h->StopTask("Wave");  // nothing left of that name: harmless
+  EXPECT_TRUE(ctx.tasks.IsRunning(other));
+}
+
+TEST_F(TaskTest, TasksEndWithTheirOwnerDestroyedOrDeactivated) {
+  GameObject* a = ctx.world.CreateObject("a");
+  auto* h = a->AddComponent<Host>();
+  h->StartTask("A", h->Steps("a", 100));
+  int* alive = &h->alive;
+  a->SetActive(false);
+  EXPECT_EQ(*alive, 0);
+  a->SetActive(true);
+  h->StartTask("B", h->Steps("b", 100));
+  ctx.world.Destroy(a);
+  EXPECT_EQ(*alive, 0);  // memory is still there until the end of the frame
+  Frames(2);
+  EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
+}
+
+TEST_F(TaskTest, ATaskThatStopsItselfOrDestroysItsOwnerFinishesItsStepSafely) {
+  struct SelfStopper : Behaviour {
+    int afterStop = 0;
+    Task Run() {
+      co_await NextFrame();
+      StopTask("Run");
+      ++afterStop;  // the rest of this step still runs; the frame goes once it suspends
+      co_await NextFrame();
+      ++afterStop;
+    }
+    Task Suicide() {
+      co_await NextFrame();
+      gameObject()->world().Destroy(gameObject());
+      co_await NextFrame();
+    }
+  };
+  auto* s = ctx.world.CreateObject("s")->AddComponent<SelfStopper>();
+  s->StartTask("Run", s->Run());
+  s->StartTask("Suicide", s->Suicide());
+  Frames(1);
+  EXPECT_EQ(s->afterStop, 1);
+  Frames(3);
+  EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
+}
+
+TEST_F(TaskTest, AnExceptionEndsOnlyThatTaskAndIsLogged) {
+  struct Thrower : Behaviour {
+    Task Boom() {
+      co_await NextFrame();
+      throw std::runtime_error("boom");
+    }
+  };
+  auto* t = ctx.world.CreateObject("t")->AddComponent<Thrower>();
+  t->StartTask("Boom", t->Boom());
+  Frames(2);
+  EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
+  EXPECT_EQ(ctx.log.ErrorCount(), 1u);
+}
+
+}  // namespace
+}  // namespace rebound

@@ -1,0 +1,188 @@
+// Scene objects, handles, lifecycle notices and the frame order.
+#include <string>
+#include <vector>
+
+#include "TestContext.h"
+#include "engine/core/Behaviour.h"
+
+namespace rebound {
+namespace {
+
+using testing::EngineTest;
+
+// Records every notice it gets into a shared journal.
+struct Recorder : Behaviour {
+  std::vector<std::string>* journal = nullptr;
+  std::string id;
+  void Note(const char* what) {
+    if (journal) journal->push_back(id + ":" + what);
+  }
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override { Note("Update"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+};
+
+// Awake happens during the attach, before the caller can set fields: journal through a global.
+std::vector<std::string>* g_journal = nullptr;
+struct Early : Behaviour {
+  void Awake() override { g_journal->push_back("Awake"); }
+  void OnEnable() override { g_journal->push_back("OnEnable"); }
+};
+
+using WorldTest = EngineTest;
+
+TEST_F(WorldTest, HandlesReadEmptyAtOnceAfterDestroyIncludingChildrenAndComponents) {
+  GameObject* parent = ctx.world.CreateObject("parent");
+  GameObject* child = ctx.world.CreateObject("child");
+  child->SetParent(parent);
+  Ref<GameObject> parentRef = parent, childRef = child;
+  Ref<Recorder> comp = child->AddComponent<Recorder>();
+  ASSERT_TRUE(childRef && comp);
+
+  ctx.world.Destroy(parent);
+  EXPECT_FALSE(parentRef);
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(comp);
+  Frames(1);  // memory reclaimed; new objects reuse slots with a new generation
+  for (int i = 0; i < 4; ++i) ctx.world.CreateObject("new");
+  EXPECT_FALSE(parentRef);
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(comp);
+}
+
+TEST_F(WorldTest, NoticesArriveInFrameOrder) {
+  std::vector<std::string> j;
+  g_journal = &j;
+  GameObject* go = ctx.world.CreateObject("a");
+  ctx.world.Destroy(go->AddComponent<Early>());
+  EXPECT_EQ(j, (std::vector<std::string>{"Awake", "OnEnable"})) << "creation notices run during the attach";
+
+  j.clear();
+  auto* r = go->AddComponent<Recorder>();
+  r->journal = &j;
+  r->id = "r";
+  Frames(2);
+  EXPECT_EQ(j, (std::vector<std::string>{"r:Start", "r:Update", "r:Update"}));
+
+  j.clear();
+  go->SetActive(false);
+  Frames(1);
+  go->SetActive(true);
+  r->SetEnabled(false);
+  r->SetEnabled(true);
+  ctx.world.Destroy(go);
+  EXPECT_EQ(j, (std::vector<std::string>{"r:OnDisable", "r:OnEnable", "r:OnDisable", "r:OnEnable", "r:OnDisable",
+                                         "r:OnDestroy"}));
+}
+
+TEST_F(WorldTest, InactiveObjectWakesOnFirstActivationAndSpawnsDuringUpdateStartNextFrame) {
+  std::vector<std::string> j;
+  struct Spawner : Behaviour {
+    std::vector<std::string>* j;
+    bool done = false;
+    void Update() override {
+      if (done) return;
+      done = true;
+      auto* r = gameObject()->world().CreateObject("spawned")->AddComponent<Recorder>();
+      r->journal = j;
+      r->id = "s";
+    }
+  };
+  GameObject* hidden = ctx.world.CreateObject("hidden");
+  hidden->SetActive(false);
+  auto* h = hidden->AddComponent<Recorder>();
+  h->journal = &j;
+  h->id = "h";
+  EXPECT_TRUE(j.empty()) << "nothing wakes on an inactive object";
+
+  ctx.world.CreateObject("spawner")->AddComponent<Spawner>()->j = &j;
+  Frames(1);
+  EXPECT_EQ(j, (std::vector<std::string>{}));  // the spawned recorder has no journal during its Awake
+  Frames(1);
+  EXPECT_EQ(j, (std::vector<std::string>{"s:Start", "s:Update"}));
+  j.clear();
+  hidden->SetActive(true);
+  EXPECT_EQ(j, (std::vector<std::string>{"h:Awake", "h:OnEnable"}));
+}
+
+TEST_F(WorldTest, DestroyingDuringIterationIsSafe) {
+  struct Killer : Behaviour {
+    Ref<GameObject> victim;
+    void Update() override {
+      if (victim) gameObject()->world().Destroy(victim.Get());
+      gameObject()->world().Destroy(gameObject());
+    }
+  };
+  struct Counter : Behaviour {
+    int* n;
+    void Update() override { ++*n; }
+  };
+  int updates = 0;
+  GameObject* a = ctx.world.CreateObject("a");
+  GameObject* b = ctx.world.CreateObject("b");
+  auto* k = a->AddComponent<Killer>();
+  k->victim = b;
+  b->AddComponent<Counter>()->n = &updates;
+  Frames(3);
+  EXPECT_EQ(updates, 0) << "a behaviour destroyed earlier in the frame is not updated";
+  EXPECT_EQ(ctx.world.ObjectCount(), 0u);
+}
+
+TEST_F(WorldTest, FindByNameAndChildPath) {
+  GameObject* ui = ctx.world.CreateObject("UI_Login");
+  GameObject* login = ctx.world.CreateObject("Login");
+  GameObject* label = ctx.world.CreateObject("label_log");
+  login->SetParent(ui);
+  label->SetParent(login);
+  EXPECT_EQ(ui->Find("Login/label_log"), label);
+  EXPECT_EQ(ui->Find("Login/missing"), nullptr);
+  EXPECT_EQ(ctx.world.Find("label_log"), label);
+  EXPECT_EQ(ctx.world.Find("UI_Login/Login/label_log"), label);
+  login->SetActive(false);
+  EXPECT_EQ(ctx.world.Find("label_log"), nullptr) << "only active objects are found by name";
+  EXPECT_EQ(ui->Find("Login/label_log"), label) << "a child path finds inactive children";
+}
+
+TEST_F(WorldTest, WorldTransformsComposeAndReparentingKeepsThePlacement) {
+  GameObject* p = ctx.world.CreateObject("p");
+  p->SetLocalPosition({1, 2, 3});
+  p->SetLocalEulerAngles({0, 90, 0});
+  p->SetLocalScale({2, 2, 2});
+  GameObject* c = ctx.world.CreateObject("c");
+  c->SetParent(p, false);
+  c->SetLocalPosition({1, 0, 0});
+  const Vec3 w = c->position();
+  EXPECT_NEAR(w.x, 1, 1e-5);
+  EXPECT_NEAR(w.y, 2, 1e-5);
+  EXPECT_NEAR(w.z, 1, 1e-5);  // +x turned by 90 degrees about y points along -z
+
+  c->SetParent(nullptr, true);
+  EXPECT_NEAR(c->localPosition().x, 1, 1e-5);
+  EXPECT_NEAR(c->localPosition().z, 1, 1e-5);
+  EXPECT_NEAR(c->localEulerAngles().y, 90, 1e-3);
+  EXPECT_NEAR(c->localScale().x, 2, 1e-5);
+
+  c->SetParent(p, true);
+  EXPECT_NEAR(c->localPosition().x, 1, 1e-5);
+  EXPECT_NEAR(c->localEulerAngles().y, 0, 1e-3);
+}
+
+TEST_F(WorldTest, SceneSwitchReplacesEverythingButSurvivors) {
+  ctx.resources.AddRoot(::testing::TempDir());
+  GameObject* keep = ctx.world.CreateObject("keep");
+  GameObject* keptChild = ctx.world.CreateObject("keptChild");
+  keptChild->SetParent(keep);
+  ctx.world.DontDestroyOnLoad(keptChild);  // marks its root
+  Ref<GameObject> gone = ctx.world.CreateObject("scene object");
+  Ref<GameObject> keepRef = keep, childRef = keptChild;
+
+  ctx.world.DestroySceneObjects();
+  EXPECT_TRUE(keepRef && childRef);
+  EXPECT_FALSE(gone);
+}
+
+}  // namespace
+}  // namespace rebound
