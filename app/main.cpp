@@ -10,6 +10,7 @@
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
 #include "game/GameApp.h"
+#include "game/gameplay/AutoPlayer.h"
 
 namespace {
 
@@ -51,6 +52,16 @@ void Configure(Context& ctx, const app::AppOptions& o) {
   else ctx.device.urlOpener = [](const std::string& url) { LaunchUrl(url); };
 }
 
+// The script's commands, then the bot, when both are asked for.
+struct CombinedInput : InputSource {
+  InputScript* script = nullptr;
+  game::AutoPlayer* bot = nullptr;
+  void Feed(Input& in, const Time& t) override {
+    if (script) script->Feed(in, t);
+    if (bot) bot->Feed(in, t);
+  }
+};
+
 int RunHeadless(Context& ctx, const app::AppOptions& o) {
   InputScript script;
   if (!o.script.empty()) {
@@ -59,7 +70,11 @@ int RunHeadless(Context& ctx, const app::AppOptions& o) {
     script = InputScript(ParseScript(*text, o.script));
   }
   Engine engine(ctx, std::make_unique<FixedClock>(o.fps));
-  engine.SetInputSource(&script);
+  game::AutoPlayer bot;
+  CombinedInput input;
+  input.script = &script;
+  input.bot = o.autoplay ? &bot : nullptr;
+  engine.SetInputSource(&input);
   game::InstallGame(ctx);
   game::StartGame(ctx);
   if (o.frames) engine.RunFrames(*o.frames);

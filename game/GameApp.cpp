@@ -1,10 +1,25 @@
 #include "game/GameApp.h"
 
 #include "engine/core/Context.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameStarter.h"
+#include "game/gameplay/ItemComponent.h"
+#include "game/gameplay/ObjectComponent.h"
+#include "game/gameplay/PlayerController.h"
 
 namespace game {
 
-void InstallGame(rebound::Context& ctx) { (void)ctx; }
+void InstallGame(rebound::Context& ctx) {
+  rebound::RegisterRenderComponents(ctx.registry);
+  rebound::RegisterPhysicsComponents(ctx.registry);
+  ctx.registry.Register<GameStarter>("GameStarter");
+  ctx.registry.Register<ObjectComponent>("ObjectComponent");
+  ctx.registry.Register<ItemComponent>("ItemComponent");
+  ctx.registry.Register<PlayerController>("PlayerController");
+  ctx.physics = rebound::CreatePhysicsSystem({0, -9.81f, 0});
+}
 
 void StartGame(rebound::Context& ctx) { ctx.LoadSceneNow("Main"); }
 

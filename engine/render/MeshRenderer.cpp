@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/Context.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Properties.h"
 
 namespace rebound {
@@ -37,6 +38,18 @@ void Camera::Load(const Properties& props) {
   nearClip = props.Float("near", nearClip);
   farClip = props.Float("far", farClip);
   background = props.ColorValue("background", background);
+  isMain = props.Bool("isMain", isMain);
+  enabled = props.Bool("enabled", enabled);
+}
+
+Camera* Camera::main() {
+  for (GameObject* root : Context::Current().world.RootObjects()) {
+    std::vector<Camera*> found;
+    root->GetComponentsInChildren(found, false);
+    for (Camera* c : found)
+      if (c->isMain && c->enabled) return c;
+  }
+  return nullptr;
 }
 
 void RegisterRenderComponents(ComponentRegistry& registry) {

@@ -45,7 +45,10 @@ class Camera : public Component {
   float farClip = 100;
   Color background{0.05f, 0.05f, 0.1f, 1};
   bool isMain = true;
+  bool enabled = true;
   void Load(const Properties& props) override;
+  // The first active, enabled camera marked as main; null when there is none.
+  static Camera* main();
 };
 
 MeshKind MeshKindFromName(const std::string& name);

@@ -1,0 +1,51 @@
+#include "engine/audio/AudioSource.h"
+
+#include <cmath>
+
+#include "engine/core/Context.h"
+#include "engine/core/Properties.h"
+
+namespace rebound {
+
+void AudioSource::Play() {
+  ++playCount_;
+  position_ = 0;
+  playing_ = clip != nullptr && clip->length() > 0;
+}
+
+void AudioSource::Stop() {
+  playing_ = false;
+  position_ = 0;
+}
+
+void AudioSource::Update() {
+  if (!playing_) return;
+  // A source started during this frame's updates or tasks begins counting next frame; one
+  // started earlier has played a whole frame by now.
+  const float dt = Context::Current().time.deltaTime;
+  position_ += dt * pitch;
+  const float length = clip ? clip->length() : 0;
+  if (position_ < length) return;
+  if (loop && length > 0) position_ = std::fmod(position_, length);
+  else Stop();
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Load(const Properties& p) {
+  volume = p.Float("volume", volume);
+  pitch = p.Float("pitch", pitch);
+  loop = p.Bool("loop", loop);
+  mute = p.Bool("mute", mute);
+  playOnAwake = p.Bool("playOnAwake", playOnAwake);
+  const std::string path = p.String("clip");
+  if (!path.empty()) clip = Context::Current().resources.LoadAudioClip(path);
+}
+
+void RegisterAudioComponents(ComponentRegistry& registry) { registry.Register<AudioSource>("AudioSource"); }
+
+}  // namespace rebound

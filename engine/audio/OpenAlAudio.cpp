@@ -1,0 +1,178 @@
+#include "engine/audio/OpenAlAudio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Context.h"
+#include "engine/core/GameObject.h"
+
+namespace rebound {
+
+struct OpenAlAudio::Impl {
+  Context* ctx = nullptr;
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  double pendingSamples = 0;  // fractional samples carried between frames
+  struct Mirror {
+    ALuint source = 0;
+    uint32_t playCount = 0;
+  };
+  std::unordered_map<uint64_t, Mirror> mirrors;  // by the AudioSource's handle
+  std::unordered_map<const AudioClip*, ALuint> buffers;
+
+  ~Impl() {
+    if (context) {
+      for (auto& [k, m] : mirrors) alDeleteSources(1, &m.source);
+      for (auto& [k, b] : buffers) alDeleteBuffers(1, &b);
+      alcMakeContextCurrent(nullptr);
+      alcDestroyContext(context);
+    }
+    if (device) alcCloseDevice(device);
+  }
+
+  ALuint Buffer(const AudioClip* clip) {
+    if (!clip || clip->samples.empty()) return 0;
+    auto it = buffers.find(clip);
+    if (it != buffers.end()) return it->second;
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    alBufferData(b, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
+                 static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+    buffers.emplace(clip, b);
+    return b;
+  }
+
+  void Sync() {
+    std::unordered_map<uint64_t, bool> seen;
+    for (AudioSource* s : ctx->world.FindObjectsOfType<AudioSource>()) {
+      const Handle h = s->GetHandle();
+      const uint64_t key = uint64_t{h.index} << 32 | h.generation;
+      seen[key] = true;
+      auto [it, fresh] = mirrors.try_emplace(key);
+      Mirror& m = it->second;
+      if (fresh) {
+        alGenSources(1, &m.source);
+        if (alGetError() != AL_NO_ERROR) {  // out of voices: this one stays silent
+          mirrors.erase(it);
+          continue;
+        }
+        alSourcei(m.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(m.source, AL_POSITION, 0, 0, 0);
+      }
+      alSourcef(m.source, AL_GAIN, s->mute ? 0.0f : std::fmax(0.0f, s->volume));
+      alSourcef(m.source, AL_PITCH, std::fmax(0.01f, s->pitch));
+      alSourcei(m.source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
+      if (m.playCount != s->playCount()) {
+        m.playCount = s->playCount();
+        alSourceStop(m.source);
+        alSourcei(m.source, AL_BUFFER, static_cast<ALint>(Buffer(s->clip)));
+        if (s->isPlaying()) alSourcePlay(m.source);
+      } else if (!s->isPlaying()) {
+        ALint state = 0;
+        alGetSourcei(m.source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) alSourceStop(m.source);
+      }
+    }
+    for (auto it = mirrors.begin(); it != mirrors.end();)
+      if (!seen.contains(it->first)) {
+        alSourceStop(it->second.source);
+        alDeleteSources(1, &it->second.source);
+        it = mirrors.erase(it);
+      } else {
+        ++it;
+      }
+  }
+};
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::Create(Context& ctx, Output output) {
+  std::unique_ptr<OpenAlAudio> a(new OpenAlAudio());
+  a->impl_ = std::make_unique<Impl>();
+  Impl& im = *a->impl_;
+  im.ctx = &ctx;
+  if (output == Output::Device) {
+    im.device = alcOpenDevice(nullptr);
+    if (!im.device) {
+      ctx.log.Warning("audio: no sound device opened; playing silent");
+      return a;
+    }
+    im.context = alcCreateContext(im.device, nullptr);
+  } else {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+      throw std::runtime_error("audio: OpenAL has no ALC_SOFT_loopback");
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    im.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !im.renderSamples) throw std::runtime_error("audio: loopback functions missing");
+    im.device = open(nullptr);
+    if (!im.device) throw std::runtime_error("audio: the loopback device did not open");
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                            ALC_FREQUENCY, kSampleRate, 0};
+    im.context = alcCreateContext(im.device, attrs);
+  }
+  if (!im.context || !alcMakeContextCurrent(im.context)) {
+    if (output == Output::Loopback) throw std::runtime_error("audio: no OpenAL context");
+    ctx.log.Warning("audio: no OpenAL context; playing silent");
+    if (im.context) alcDestroyContext(im.context);
+    im.context = nullptr;
+    alcCloseDevice(im.device);
+    im.device = nullptr;
+  }
+  return a;
+}
+
+OpenAlAudio::~OpenAlAudio() = default;
+
+bool OpenAlAudio::silent() const { return !impl_->context; }
+
+void OpenAlAudio::Step(float dt) {
+  Impl& im = *impl_;
+  if (!im.context) return;
+  alcMakeContextCurrent(im.context);
+  im.Sync();
+  if (!im.renderSamples) return;
+  im.pendingSamples += static_cast<double>(dt) * kSampleRate;
+  const auto n = static_cast<ALCsizei>(std::floor(im.pendingSamples));
+  if (n <= 0) return;
+  im.pendingSamples -= n;
+  std::vector<int16_t> block(static_cast<size_t>(n) * 2);
+  im.renderSamples(im.device, block.data(), n);
+  if (capture_) captured_.insert(captured_.end(), block.begin(), block.end());
+}
+
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate, int channels) {
+  std::ofstream out(path, std::ios::binary);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  auto u32 = [&](uint32_t v) {
+    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+    out.write(b, 4);
+  };
+  auto u16 = [&](uint16_t v) {
+    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+    out.write(b, 2);
+  };
+  const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(sampleRate));
+  u32(static_cast<uint32_t>(sampleRate * channels * 2));
+  u16(static_cast<uint16_t>(channels * 2));
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  for (int16_t s : samples) u16(static_cast<uint16_t>(s));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace rebound

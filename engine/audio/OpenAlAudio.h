@@ -1,0 +1,49 @@
+// The audio system over OpenAL Soft.
+//
+// Implements: every active AudioSource is mirrored by an OpenAL source each frame (clip, gain =
+// volume or 0 when muted, pitch, loop; a Play restarts it); two outputs: the default sound device
+// (windowed; when none opens the game runs silent, nothing else changes) or the ALC_SOFT_loopback
+// device, which mixes exactly the game time of each frame (44.1 kHz stereo, 16-bit), so headless
+// runs are deterministic and the mix can be captured and written as a WAV file.
+// Not implemented: 3D positioning (every source is centred), streaming, effects.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Systems.h"
+
+namespace rebound {
+
+class Context;
+
+class OpenAlAudio : public AudioSystem {
+ public:
+  enum class Output { Device, Loopback };
+  static constexpr int kSampleRate = 44100;
+
+  // Device: never throws; without a device the system is silent. Loopback: throws
+  // std::runtime_error when the extension is missing.
+  static std::unique_ptr<OpenAlAudio> Create(Context& ctx, Output output);
+  ~OpenAlAudio() override;
+
+  void Step(float dt) override;
+  bool silent() const;
+  // Loopback only: keep every rendered sample (stereo, interleaved).
+  void SetCapture(bool on) { capture_ = on; }
+  const std::vector<int16_t>& captured() const { return captured_; }
+
+  struct Impl;
+
+ private:
+  OpenAlAudio() = default;
+  std::unique_ptr<Impl> impl_;
+  bool capture_ = false;
+  std::vector<int16_t> captured_;
+};
+
+// 16-bit PCM WAV; throws std::runtime_error when the file cannot be written.
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate, int channels);
+
+}  // namespace rebound

@@ -1,0 +1,558 @@
+// Bullet behind the physics components; the only file that includes Bullet. Sections:
+//   1. Conversions and constants
+//   2. Body: one Bullet collision object per scene object with colliders or a rigid body
+//   3. Pair filter: which pairs Bullet looks at at all
+//   4. BulletPhysics: the per-step cycle (sync, step, write-back, contact scan, dispatch)
+//   5. Registration, factory and the components' change hook
+//
+// Every Bullet object is owned here. Components hold plain values and are told nothing when the
+// system goes away; the system reaches them only through handles, which read empty once they are
+// destroyed. Changes the game makes (enable, disable, kinematic, trigger, mass, gravity, shape
+// fields, scale) rebuild the object's Bullet body at the start of the next fixed step.
+//
+// Hazards kept in mind (measured on Bullet 3.24):
+//   - kinematic vs static pairs are dropped by Bullet's default group filter: the pair filter
+//     below replaces group/mask filtering entirely;
+//   - kinematic bodies and triggers fall asleep and then produce no contacts: they never sleep;
+//   - addRigidBody overwrites per-body gravity: gravity is set after adding;
+//   - switching kinematic in place leaves a weightless body: every switch rebuilds the body;
+//   - manifolds keep points at positive distance: only points at distance <= 0 count as touching.
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Context.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
+#include "engine/physics/Physics.h"
+
+namespace rebound {
+
+// ---------------------------------------------------------------------------------------------
+// 1. Conversions and constants
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+constexpr float kFixedStep = 1.0f / 60.0f;
+constexpr int kMaxSubSteps = 4;  // a long frame simulates at most this much; the rest is dropped
+
+btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+btMatrix3x3 ToBt(const Mat3& r) {
+  return {r.m[0][0], r.m[0][1], r.m[0][2], r.m[1][0], r.m[1][1], r.m[1][2], r.m[2][0], r.m[2][1], r.m[2][2]};
+}
+
+Mat3 FromBt(const btMatrix3x3& b) {
+  Mat3 r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r.m[i][j] = b[i][j];
+  return r;
+}
+
+bool Same(const Mat3& a, const Mat3& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+
+Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+uint64_t Key(Handle h) { return uint64_t{h.index} << 32 | h.generation; }
+
+// The per-step damping 1 / (1 + d * dt) expressed as Bullet's per-second retention (1 - L)^dt.
+float BulletDamping(float drag) {
+  if (drag <= 0) return 0;
+  const double perStep = 1.0 / (1.0 + double(drag) * kFixedStep);
+  return static_cast<float>(std::clamp(1.0 - std::pow(perStep, 1.0 / kFixedStep), 0.0, 1.0));
+}
+
+template <class F>
+void Guarded(const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Context::Current().log.Error(std::string(what) + ": " + e.what());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Body
+// ---------------------------------------------------------------------------------------------
+
+enum class Kind {
+  Static,     // colliders with no rigid body anywhere above: follow their transform
+  Kinematic,  // kinematic rigid body on the object: follows its transform, pushes dynamic bodies
+  Dynamic,    // simulated; writes its pose back
+  Follower,   // colliders whose rigid body is on a parent: follow their own transform
+};
+
+// What a collider looked like when its shape was built; compared every step so edits of the
+// public fields and of the scale take effect.
+struct ShapeSig {
+  int type = 0;  // 0 sphere, 1 box
+  Vec3 dims;     // radius in x, or box size
+  Vec3 center;
+  bool operator==(const ShapeSig&) const = default;
+};
+
+struct Body {
+  Ref<GameObject> go;
+  Ref<Rigidbody> rb;   // on this object (Kinematic, Dynamic)
+  Handle attachedRb;   // the rigid body the colliders belong to; null for Static
+  Kind kind = Kind::Static;
+
+  std::vector<Ref<Collider>> colliders;  // enabled, in attach order; index = compound child
+  std::vector<uint32_t> epochs;
+  std::vector<char> triggers;
+  bool anyTrigger = false;
+  bool anySolid = false;
+  Vec3 scale;
+  std::vector<ShapeSig> sigs;
+
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;  // children; the compound, if any, last
+  btCollisionShape* shape = nullptr;
+  bool compound = false;
+  std::unique_ptr<btCollisionObject> object;
+  btRigidBody* body = nullptr;  // `object` as a rigid body (Kinematic, Dynamic)
+
+  uint32_t seenVersion = 0;  // transform version after our last push or write-back (Dynamic)
+  Vec3 writtenEuler;         // local rotation as written back (Dynamic)
+  Vec3 pushedPos;            // pose last given to Bullet (Static, Kinematic, Follower)
+  Mat3 pushedRot;
+  float pushedDrag = -1, pushedAngularDrag = -1;
+  bool pushedFreezeZ = false, pushedFreezeRot = false;
+};
+
+Body* BodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
+
+ShapeSig SigOf(const Collider* c) {
+  if (auto* s = dynamic_cast<const SphereCollider*>(c)) return {0, {s->radius, 0, 0}, s->center};
+  auto* b = static_cast<const BoxCollider*>(c);
+  return {1, b->size, b->center};
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Pair filter
+// ---------------------------------------------------------------------------------------------
+
+// A pair is worth Bullet's narrow phase when it can give a notice (a trigger and a rigid body)
+// or a physical response (two solids, one dynamic). Evaluated when a pair first overlaps; every
+// change of these facts rebuilds the body, which re-evaluates its pairs.
+bool Wanted(const Body& a, const Body& b) {
+  if (a.colliders.empty() || b.colliders.empty()) return false;
+  const bool aRb = a.attachedRb.generation != 0, bRb = b.attachedRb.generation != 0;
+  if (!aRb && !bRb) return false;
+  if (aRb && a.attachedRb == b.attachedRb) return false;  // parts of the same body
+  if (a.anyTrigger || b.anyTrigger) return true;
+  return a.kind == Kind::Dynamic || b.kind == Kind::Dynamic;
+}
+
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    return a && b && Wanted(*a, *b);
+  }
+};
+
+// A began contact between two colliders, each named by handle and activation count. Ordered
+// so that a < b; sorting these gives a deterministic dispatch order.
+struct ContactKey {
+  uint64_t a = 0;
+  uint32_t epochA = 0;
+  uint64_t b = 0;
+  uint32_t epochB = 0;
+  auto operator<=>(const ContactKey&) const = default;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 4. BulletPhysics
+// ---------------------------------------------------------------------------------------------
+
+class BulletPhysics final : public PhysicsSystem {
+ public:
+  explicit BulletPhysics(Vec3 gravity)
+      : gravity_(ToBt(gravity)),
+        dispatcher_(&config_),
+        world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    world_.setGravity(gravity_);
+    world_.getPairCache()->setOverlapFilterCallback(&filter_);
+  }
+
+  ~BulletPhysics() override {
+    // No notices and no component access: the components may already be gone.
+    for (auto& b : bodies_) world_.removeCollisionObject(b->object.get());
+  }
+
+  void MarkDirty(Handle go) {
+    if (dirtySet_.insert(Key(go)).second) dirty_.push_back(go);
+  }
+
+  void Step(float dt) override {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    accumulator_ += dt;
+    int steps = 0;
+    // The tolerance absorbs float rounding of the clock, so 60 fps gives exactly one step a frame.
+    while (accumulator_ + 1e-6 >= kFixedStep) {
+      accumulator_ -= kFixedStep;
+      if (steps++ == kMaxSubSteps) {
+        accumulator_ = 0;
+        break;
+      }
+      FixedStep();
+    }
+    if (accumulator_ < 0) accumulator_ = 0;
+  }
+
+ private:
+  void FixedStep() {
+    DetectEdits();
+    ProcessDirty();
+    PushState();
+    world_.stepSimulation(kFixedStep, 0, kFixedStep);
+    WriteBack();
+    ScanContacts();
+    Dispatch();
+  }
+
+  // -- sync ------------------------------------------------------------------------------------
+
+  void DetectEdits() {
+    for (const auto& b : bodies_) {
+      const GameObject* go = b->go.Get();
+      if (!go) {
+        MarkDirty(b->go.GetHandle());
+        continue;
+      }
+      bool changed = !(go->lossyScale() == b->scale);
+      for (size_t i = 0; i < b->colliders.size() && !changed; ++i) {
+        const Collider* c = b->colliders[i].Get();
+        changed = !c || !(SigOf(c) == b->sigs[i]) || c->isTrigger() != bool(b->triggers[i]);
+      }
+      if (changed) MarkDirty(b->go.GetHandle());
+    }
+  }
+
+  void ProcessDirty() {
+    // Rebuilding may not mark anything, but keep the loop index-based regardless.
+    for (size_t i = 0; i < dirty_.size(); ++i) Rebuild(dirty_[i]);
+    dirty_.clear();
+    dirtySet_.clear();
+  }
+
+  void Remove(uint64_t key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return;
+    const size_t at = it->second;
+    world_.removeCollisionObject(bodies_[at]->object.get());
+    index_.erase(it);
+    if (at != bodies_.size() - 1) {
+      bodies_[at] = std::move(bodies_.back());
+      index_[Key(bodies_[at]->go.GetHandle())] = at;
+    }
+    bodies_.pop_back();
+  }
+
+  void Rebuild(Handle h) {
+    const uint64_t key = Key(h);
+    // A dynamic body being rebuilt for a property change keeps moving as it was.
+    Remove(key);
+    GameObject* go = Ref<GameObject>::FromHandle(h).Get();
+    if (!go || !go->activeInHierarchy()) return;
+
+    auto body = std::make_unique<Body>();
+    Body& b = *body;
+    b.go = go;
+    Rigidbody* rb = go->GetComponent<Rigidbody>();
+    if (rb && !rb->IsActiveAndEnabled()) rb = nullptr;
+    for (const Ref<Component>& ref : go->components())
+      if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->IsActiveAndEnabled()) b.colliders.push_back(c);
+    Rigidbody* attached = rb;
+    if (!attached && !b.colliders.empty()) attached = b.colliders.front()->attachedRigidbody();
+    if (attached && !attached->IsActiveAndEnabled()) attached = nullptr;
+    if (!rb && b.colliders.empty()) return;
+
+    b.rb = rb;
+    b.attachedRb = attached ? attached->GetHandle() : Handle{};
+    b.kind = rb ? (rb->isKinematic() ? Kind::Kinematic : Kind::Dynamic) : (attached ? Kind::Follower : Kind::Static);
+    if (!BuildShape(b, *go)) return;
+
+    const btTransform pose(ToBt(go->rotation()), ToBt(go->position()));
+    b.pushedPos = go->position();
+    b.pushedRot = go->rotation();
+    const bool neverSleeps = b.kind == Kind::Kinematic || b.kind == Kind::Follower || b.anyTrigger;
+
+    if (rb) {
+      const bool dynamic = b.kind == Kind::Dynamic;
+      const float mass = dynamic ? rb->mass() : 0.0f;
+      btVector3 inertia(0, 0, 0);
+      if (dynamic && !b.colliders.empty()) b.shape->calculateLocalInertia(mass, inertia);
+      btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.shape, inertia);
+      info.m_startWorldTransform = pose;
+      auto rigid = std::make_unique<btRigidBody>(info);
+      b.body = rigid.get();
+      b.object = std::move(rigid);
+      if (!dynamic)
+        b.body->setCollisionFlags((b.body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                  btCollisionObject::CF_KINEMATIC_OBJECT);
+    } else {
+      b.object = std::make_unique<btCollisionObject>();
+      b.object->setCollisionShape(b.shape);
+      b.object->setWorldTransform(pose);
+      b.object->setInterpolationWorldTransform(pose);
+      if (b.kind == Kind::Follower)
+        b.object->setCollisionFlags((b.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                    btCollisionObject::CF_KINEMATIC_OBJECT);
+    }
+    if (!b.anySolid) b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (neverSleeps) b.object->setActivationState(DISABLE_DEACTIVATION);
+    b.object->setUserPointer(&b);
+
+    if (b.body) {
+      world_.addRigidBody(b.body);
+      b.body->setGravity(b.kind == Kind::Dynamic && rb->useGravity() ? gravity_ : btVector3(0, 0, 0));
+      if (b.kind == Kind::Dynamic) {
+        PushParameters(b, *rb);
+        PushVelocity(b, *rb);
+      }
+    } else {
+      world_.addCollisionObject(b.object.get());
+    }
+    b.seenVersion = go->transformVersion();
+    b.writtenEuler = go->localEulerAngles();
+    index_[key] = bodies_.size();
+    bodies_.push_back(std::move(body));
+  }
+
+  // Builds the shape from the enabled colliders, scaled by the object's lossy scale. Invalid
+  // dimensions (set through the public fields) are reported and leave the object out.
+  bool BuildShape(Body& b, const GameObject& go) {
+    b.scale = go.lossyScale();
+    const Vec3 s = Abs(b.scale);
+    for (const Ref<Collider>& ref : b.colliders) {
+      const Collider* c = ref.Get();
+      const ShapeSig sig = SigOf(c);
+      const bool valid = sig.type == 0 ? sig.dims.x > 0 && std::isfinite(sig.dims.x)
+                                       : sig.dims.x > 0 && sig.dims.y > 0 && sig.dims.z > 0 &&
+                                             std::isfinite(sig.dims.x + sig.dims.y + sig.dims.z);
+      if (!valid) {
+        Context::Current().log.Error("physics: " + go.name() + " has a collider with a non-positive size; left out");
+        return false;
+      }
+      b.sigs.push_back(sig);
+      b.epochs.push_back(c->epoch_);
+      b.triggers.push_back(c->isTrigger());
+      (c->isTrigger() ? b.anyTrigger : b.anySolid) = true;
+      if (sig.type == 0)
+        b.shapes.push_back(std::make_unique<btSphereShape>(sig.dims.x * std::max({s.x, s.y, s.z})));
+      else
+        b.shapes.push_back(std::make_unique<btBoxShape>(ToBt(Scale(sig.dims, s) * 0.5f)));
+    }
+    if (b.shapes.empty()) {
+      b.shapes.push_back(std::make_unique<btEmptyShape>());
+    } else if (b.shapes.size() > 1 || !(b.sigs[0].center == Vec3::Zero())) {
+      auto compound = std::make_unique<btCompoundShape>(false, int(b.shapes.size()));
+      for (size_t i = 0; i < b.sigs.size(); ++i) {
+        btTransform local;
+        local.setIdentity();
+        local.setOrigin(ToBt(Scale(b.sigs[i].center, b.scale)));
+        compound->addChildShape(local, b.shapes[i].get());
+      }
+      b.compound = true;
+      b.shapes.push_back(std::move(compound));
+    }
+    b.shape = b.shapes.back().get();
+    return true;
+  }
+
+  void PushParameters(Body& b, const Rigidbody& rb) {
+    if (rb.drag != b.pushedDrag || rb.angularDrag != b.pushedAngularDrag) {
+      b.body->setDamping(BulletDamping(rb.drag), BulletDamping(rb.angularDrag));
+      b.pushedDrag = rb.drag;
+      b.pushedAngularDrag = rb.angularDrag;
+    }
+    if (rb.freezePositionZ != b.pushedFreezeZ || rb.freezeRotation != b.pushedFreezeRot) {
+      b.body->setLinearFactor(btVector3(1, 1, rb.freezePositionZ ? 0 : 1));
+      b.body->setAngularFactor(rb.freezeRotation ? 0 : 1);
+      b.pushedFreezeZ = rb.freezePositionZ;
+      b.pushedFreezeRot = rb.freezeRotation;
+    }
+  }
+
+  // Constraints apply to velocities the game sets, not only to what the solver produces.
+  void PushVelocity(Body& b, Rigidbody& rb) {
+    b.body->setLinearVelocity(ToBt(rb.velocity_) * b.body->getLinearFactor());
+    b.body->setAngularVelocity(ToBt(rb.angularVelocity_) * b.body->getAngularFactor());
+    rb.velocityChanged_ = false;
+    b.body->activate(true);
+  }
+
+  void PushState() {
+    for (const auto& bp : bodies_) {
+      Body& b = *bp;
+      GameObject* go = b.go.Get();
+      if (!go) continue;
+      if (b.kind != Kind::Dynamic) {
+        const Vec3 pos = go->position();
+        const Mat3 rot = go->rotation();
+        if (pos == b.pushedPos && Same(rot, b.pushedRot)) continue;
+        b.pushedPos = pos;
+        b.pushedRot = rot;
+        // Kinematic bodies get no interpolation transform: Bullet derives their velocity from
+        // the move, which is what lets them push dynamic bodies.
+        b.object->setWorldTransform(btTransform(ToBt(rot), ToBt(pos)));
+        if (b.kind == Kind::Static) b.object->setInterpolationWorldTransform(b.object->getWorldTransform());
+        continue;
+      }
+      Rigidbody* rb = b.rb.Get();
+      if (!rb) continue;
+      if (go->transformVersion() != b.seenVersion) Teleport(b, *go);
+      PushParameters(b, *rb);
+      if (rb->velocityChanged_) PushVelocity(b, *rb);
+      if (!(rb->force_ == Vec3::Zero())) {
+        b.body->applyCentralForce(ToBt(rb->force_));
+        rb->force_ = Vec3::Zero();
+        b.body->activate(true);
+      }
+    }
+  }
+
+  // The game moved a dynamic body's transform: the body jumps there and keeps its velocity. The
+  // rotation is taken only when the game changed it, so the round trip through Euler angles
+  // does not creep into the body.
+  void Teleport(Body& b, GameObject& go) {
+    btTransform t = b.body->getWorldTransform();
+    t.setOrigin(ToBt(go.position()));
+    if (!(go.localEulerAngles() == b.writtenEuler)) t.setBasis(ToBt(go.rotation()));
+    b.body->setWorldTransform(t);
+    b.body->setInterpolationWorldTransform(t);
+    b.body->activate(true);
+    b.seenVersion = go.transformVersion();
+    b.writtenEuler = go.localEulerAngles();
+  }
+
+  void WriteBack() {
+    for (const auto& bp : bodies_) {
+      Body& b = *bp;
+      if (b.kind != Kind::Dynamic) continue;
+      GameObject* go = b.go.Get();
+      Rigidbody* rb = b.rb.Get();
+      if (!go || !rb) continue;
+      rb->velocity_ = FromBt(b.body->getLinearVelocity());
+      rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
+      if (b.body->getActivationState() == ISLAND_SLEEPING) continue;  // not moved
+      const btTransform& t = b.body->getWorldTransform();
+      go->SetPosition(FromBt(t.getOrigin()));
+      go->SetEulerAngles(FromBt(t.getBasis()).ToEuler());
+      b.seenVersion = go->transformVersion();
+      b.writtenEuler = go->localEulerAngles();
+    }
+  }
+
+  // -- contacts --------------------------------------------------------------------------------
+
+  void ScanContacts() {
+    current_.clear();
+    const int n = dispatcher_.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+      const Body* a = BodyOf(m->getBody0());
+      const Body* b = BodyOf(m->getBody1());
+      if (!a || !b || !(a->anyTrigger || b->anyTrigger)) continue;
+      for (int p = 0; p < m->getNumContacts(); ++p) {
+        const btManifoldPoint& pt = m->getContactPoint(p);
+        if (pt.getDistance() > 0) continue;
+        const size_t ia = a->compound ? size_t(pt.m_index0) : 0;
+        const size_t ib = b->compound ? size_t(pt.m_index1) : 0;
+        if (ia >= a->colliders.size() || ib >= b->colliders.size()) continue;
+        if (!a->triggers[ia] && !b->triggers[ib]) continue;
+        ContactKey k{Key(a->colliders[ia].GetHandle()), a->epochs[ia], Key(b->colliders[ib].GetHandle()),
+                     b->epochs[ib]};
+        if (k.b < k.a) k = {k.b, k.epochB, k.a, k.epochA};
+        current_.push_back(k);
+        if (!a->compound && !b->compound) break;  // one point names the only pair
+      }
+    }
+    std::sort(current_.begin(), current_.end());
+    current_.erase(std::unique(current_.begin(), current_.end()), current_.end());
+    began_.clear();
+    std::set_difference(current_.begin(), current_.end(), previous_.begin(), previous_.end(),
+                        std::back_inserter(began_));
+    std::swap(previous_, current_);
+  }
+
+  static Collider* Live(uint64_t key, uint32_t epoch) {
+    Collider* c = Ref<Collider>::FromHandle(Handle{uint32_t(key >> 32), uint32_t(key)}).Get();
+    return c && !c->IsDestroyed() && c->IsActiveAndEnabled() && c->epoch_ == epoch ? c : nullptr;
+  }
+
+  // Handlers may destroy, deactivate or spawn anything: every pointer is re-resolved from its
+  // handle before use, and a pair one of whose colliders has left the world is not reported.
+  void Dispatch() {
+    for (const ContactKey& k : began_) {
+      Collider* a = Live(k.a, k.epochA);
+      Collider* b = Live(k.b, k.epochB);
+      if (!a || !b) continue;
+      const Ref<Collider> refA = a, refB = b;
+      Deliver(a->GameObjectRef(), refB);
+      Deliver(b->GameObjectRef(), refA);
+    }
+    began_.clear();
+  }
+
+  static void Deliver(const Ref<GameObject>& target, const Ref<Collider>& other) {
+    GameObject* go = target.Get();
+    if (!go) return;
+    const std::vector<Ref<Component>> comps = go->components();
+    for (const Ref<Component>& ref : comps) {
+      Collider* o = other.Get();
+      if (!o || o->IsDestroyed()) return;
+      Component* c = ref.Get();
+      if (!c || c->IsDestroyed()) continue;
+      Guarded("OnTriggerEnter", [&] { c->OnTriggerEnter(o); });
+    }
+  }
+
+  btVector3 gravity_;
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_;
+  PairFilter filter_;
+
+  std::vector<std::unique_ptr<Body>> bodies_;
+  std::unordered_map<uint64_t, size_t> index_;  // object handle -> bodies_ slot
+  std::vector<Handle> dirty_;                    // in marking order, for determinism
+  std::unordered_set<uint64_t> dirtySet_;
+  std::vector<ContactKey> previous_, current_, began_;
+  double accumulator_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// 5. Registration, factory, change hook
+// ---------------------------------------------------------------------------------------------
+
+void RegisterPhysicsComponents(ComponentRegistry& registry) {
+  registry.Register<Rigidbody>("Rigidbody");
+  registry.Register<SphereCollider>("SphereCollider");
+  registry.Register<BoxCollider>("BoxCollider");
+}
+
+std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity) { return std::make_unique<BulletPhysics>(gravity); }
+
+namespace detail {
+void PhysicsChanged(GameObject* go) {
+  if (!go || !Context::HasCurrent()) return;
+  if (auto* p = dynamic_cast<BulletPhysics*>(Context::Current().physics.get())) p->MarkDirty(go->GetHandle());
+}
+}  // namespace detail
+
+}  // namespace rebound

@@ -1,0 +1,60 @@
+#include "engine/physics/Collider.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Properties.h"
+#include "engine/physics/Physics.h"
+
+namespace rebound {
+namespace {
+
+float CheckedExtent(const char* what, float v) {
+  if (!(v > 0) || !std::isfinite(v))
+    throw std::invalid_argument(std::string(what) + " must be positive and finite, got " + std::to_string(v));
+  return v;
+}
+
+}  // namespace
+
+void Collider::SetTrigger(bool on) {
+  if (trigger_ == on) return;
+  trigger_ = on;
+  detail::PhysicsChanged(gameObject());
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  for (GameObject* go = gameObject(); go; go = go->parent())
+    if (Rigidbody* rb = go->GetComponent<Rigidbody>(); rb && !rb->IsDestroyed()) return rb;
+  return nullptr;
+}
+
+void Collider::OnEnable() {
+  ++epoch_;
+  detail::PhysicsChanged(gameObject());
+}
+
+void Collider::OnDisable() { detail::PhysicsChanged(gameObject()); }
+
+void Collider::LoadCommon(const Properties& props) {
+  center = props.Vector3("center", center);
+  trigger_ = props.Bool("isTrigger", trigger_);
+}
+
+void SphereCollider::Load(const Properties& props) {
+  LoadCommon(props);
+  radius = CheckedExtent("SphereCollider: radius", props.Float("radius", radius));
+}
+
+void BoxCollider::Load(const Properties& props) {
+  LoadCommon(props);
+  const Vec3 s = props.Vector3("size", size);
+  CheckedExtent("BoxCollider: size.x", s.x);
+  CheckedExtent("BoxCollider: size.y", s.y);
+  CheckedExtent("BoxCollider: size.z", s.z);
+  size = s;
+}
+
+}  // namespace rebound

@@ -1,0 +1,50 @@
+// Colliders: a sphere or a box on a scene object, solid or a trigger. A collider belongs to the
+// rigid body on its own object or on the nearest parent; one with neither is static. Shapes
+// follow the object's lossy scale (a sphere takes the largest axis). Changing any field takes
+// effect at the next fixed step.
+#pragma once
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace rebound {
+
+class BulletPhysics;
+class Rigidbody;
+
+class Collider : public Component {
+ public:
+  bool isTrigger() const { return trigger_; }
+  void SetTrigger(bool on);
+  Rigidbody* attachedRigidbody() const;
+
+  Vec3 center;  // local offset, in the object's unscaled local axes
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ protected:
+  void LoadCommon(const Properties& props);
+
+ private:
+  friend class BulletPhysics;
+  bool trigger_ = false;
+  // Counts activations: a contact recorded under an older count is a different contact, so a
+  // collider that leaves and rejoins the world reports its touches again.
+  uint32_t epoch_ = 0;
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;  // positive
+  void Load(const Properties& props) override;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size{1, 1, 1};  // full extents, each positive
+  void Load(const Properties& props) override;
+};
+
+}  // namespace rebound

@@ -1,0 +1,34 @@
+// Physics on Bullet behind Rigidbody, SphereCollider and BoxCollider. What the system keeps:
+//   - one fixed step of 1/60 s per 1/60 s of scaled game time (at most 4 per frame);
+//   - kinematic bodies and static colliders follow their transforms; dynamic bodies write their
+//     world position and rotation back after each step, and a transform moved by the game
+//     teleports the body, keeping its velocity;
+//   - OnTriggerEnter(other) to every component of both objects when two colliders start to
+//     touch, at least one is a trigger and at least one belongs to a rigid body (kinematic
+//     counts); once per contact; dispatched after the step, never from inside Bullet;
+//   - inactive objects leave the Bullet world and rejoin at their transform when enabled.
+// Not kept: colliders on children of a rigid body do not join its mass or shape (they follow
+// their own transform as kinematic shapes); continuous collision; joints; queries.
+#pragma once
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/core/Systems.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace rebound {
+
+class ComponentRegistry;
+class GameObject;
+
+void RegisterPhysicsComponents(ComponentRegistry& registry);
+// The context's physics; `gravity` in units per second squared.
+std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity);
+
+namespace detail {
+// Components tell the current context's physics that `go` needs rebuilding; no-op without one.
+void PhysicsChanged(GameObject* go);
+}  // namespace detail
+
+}  // namespace rebound

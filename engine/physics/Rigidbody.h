@@ -1,0 +1,60 @@
+// A rigid body on a scene object: mass, gravity, a kinematic switch, velocity and impulses.
+// The component holds only plain state; the physics system copies it into Bullet before each
+// fixed step and back afterwards, so a velocity set or an impulse added between steps reads
+// back at once. Without a physics system in the context the state just sits there.
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace rebound {
+
+class BulletPhysics;
+
+enum class ForceMode {
+  Force,          // newtons, acts over the next fixed step
+  Impulse,        // newton-seconds, applied at once: dv = f / mass
+  VelocityChange  // applied at once: dv = f
+};
+
+class Rigidbody : public Component {
+ public:
+  // kilograms; must be positive and finite (std::invalid_argument otherwise)
+  float mass() const { return mass_; }
+  void SetMass(float m);
+  bool useGravity() const { return useGravity_; }
+  void SetUseGravity(bool on);
+  // A kinematic body is moved by its transform only: its velocity reads zero, velocity changes
+  // and forces are ignored, and it starts at rest when it becomes dynamic again.
+  bool isKinematic() const { return kinematic_; }
+  void SetKinematic(bool on);
+
+  Vec3 velocity() const { return velocity_; }  // world units per second
+  void SetVelocity(Vec3 v);
+  Vec3 angularVelocity() const { return angularVelocity_; }  // radians per second
+  void SetAngularVelocity(Vec3 v);
+  void AddForce(Vec3 f, ForceMode mode = ForceMode::Force);
+
+  // Damping, per step: v *= 1 / (1 + drag * dt). Non-negative.
+  float drag = 0;
+  float angularDrag = 0.05f;
+  bool freezePositionZ = false;  // no motion along world z
+  bool freezeRotation = false;   // no rotation at all
+
+  void Load(const Properties& props) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class BulletPhysics;
+  void Changed();
+
+  float mass_ = 1;
+  bool useGravity_ = true;
+  bool kinematic_ = false;
+  Vec3 velocity_;
+  Vec3 angularVelocity_;
+  Vec3 force_;                  // Force mode, consumed by the next fixed step
+  bool velocityChanged_ = false;  // set by the game since the last step: push into Bullet
+};
+
+}  // namespace rebound

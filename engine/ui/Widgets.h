@@ -1,0 +1,126 @@
+// The UI toolkit: screen-space widgets laid out in a 720 x 1280 canvas.
+//
+// Placement follows the anchored-rectangle model: a RectTransform anchors into its parent's
+// rectangle (0,0 bottom-left, 1,1 top-right), the object's local position x/y is the offset of its
+// pivot from the anchor point in canvas pixels (y up), and sizeDelta adds to the anchor span.
+// Objects without a RectTransform take their parent's rectangle shifted by their local position.
+// Draw order is the hierarchy walk (a child over its parent, a later sibling over an earlier
+// one); a Canvas sortingOrder puts whole trees over others. A tap hits the topmost active
+// TouchArea under the finger.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace rebound {
+
+class ComponentRegistry;
+class Context;
+class GameObject;
+
+inline constexpr float kCanvasWidth = 720;
+inline constexpr float kCanvasHeight = 1280;
+
+// A rectangle in canvas pixels, origin top-left, y down (the same frame as touch positions).
+struct UiRect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool Contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+};
+
+// The root of a UI tree. Trees with a higher sortingOrder draw over (and take taps before) lower.
+class Canvas : public Component {
+ public:
+  int sortingOrder = 0;
+  void Load(const Properties& props) override;
+};
+
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 sizeDelta{100, 100};
+  void Load(const Properties& props) override;
+};
+
+// A flat image: a rectangle, rounded rectangle or circle, optionally textured (a PNG under
+// assets/) or carrying a glyph drawn from the UI font as its picture; `color` tints all of it.
+class Sprite : public Component {
+ public:
+  enum class Shape { Rect, Rounded, Circle };
+  Shape shape = Shape::Rect;
+  Color color;              // the tint
+  float cornerRadius = 24;  // canvas pixels, for Rounded
+  std::string texture;      // path under assets/, empty for none
+  std::string glyph;        // UTF-8 text rendered as the picture, empty for none
+  float glyphSize = 0;      // 0: fit the rectangle
+  bool enabled = true;
+  void Load(const Properties& props) override;
+};
+
+class Label : public Component {
+ public:
+  enum class Align { Left, Center, Right };
+  std::string text;
+  float fontSize = 40;  // canvas pixels
+  bool bold = false;
+  Color color;
+  Align alignment = Align::Center;
+  bool wrap = false;  // wrap at the rectangle's width
+  bool enabled = true;
+  void Load(const Properties& props) override;
+};
+
+// The touch area of a control: a box in screen space. `size` zero means the object's rectangle.
+class TouchArea : public Component {
+ public:
+  Vec2 size{0, 0};
+  Vec2 center{0, 0};
+  bool enabled = true;
+  void Load(const Properties& props) override;
+};
+
+// One click handler per control: assigning onClick replaces whatever was there.
+class ClickListener : public Component {
+ public:
+  std::function<void(GameObject*)> onClick;
+  // The object's listener, added when it has none.
+  static ClickListener* Get(GameObject* go);
+};
+
+// Lays out its active children in cells, row by row (or column by column), centred on itself.
+class Grid : public Component {
+ public:
+  enum class Arrangement { Horizontal, Vertical };
+  Arrangement arrangement = Arrangement::Horizontal;
+  float cellWidth = 200;
+  float cellHeight = 200;
+  int maxPerLine = 0;  // 0: one line
+  void Reposition() const;
+  void Load(const Properties& props) override;
+};
+
+// Every active grid repositions its children. The renderer and the hit test call it first.
+void LayoutUi(Context& ctx);
+// The rectangle an object occupies in the canvas.
+UiRect RectOf(const GameObject* go);
+// The topmost active control with an enabled TouchArea under `p` (canvas pixels), or null.
+GameObject* HitTest(Context& ctx, Vec2 p);
+// Sends a click to the topmost active control named `name` that has a touch area; false (and an
+// error in the log) when none is active.
+bool ClickControl(Context& ctx, const std::string& name);
+// Routes the frame loop's clicks (scripted "click NAME", window taps) to ClickControl, unless the
+// game already installed a handler of its own.
+void InstallUiClickRouting(Context& ctx);
+// Every UI node in draw order (back to front): objects with a Sprite or Label under a live tree.
+struct UiNode {
+  GameObject* go;
+  UiRect rect;
+};
+void CollectUi(Context& ctx, std::vector<UiNode>& out);
+
+void RegisterUiComponents(ComponentRegistry& registry);
+
+}  // namespace rebound

@@ -1,0 +1,424 @@
+// Section index: modes and start-up; buttons; the run (waves, items, score, game over).
+#include "game/core/GameManager.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "engine/core/Context.h"
+#include "engine/core/Resources.h"
+#include "engine/input/Input.h"
+#include "game/ads/TotalAdsManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GameServices.h"
+#include "game/gameplay/ItemComponent.h"
+#include "game/gameplay/ObjectComponent.h"
+#include "game/gameplay/PlayerController.h"
+#include "game/social/SocialManager.h"
+#include "game/ui/UIManager.h"
+
+using rebound::Context;
+using rebound::GameObject;
+using rebound::Ref;
+using rebound::Vec3;
+
+namespace {
+Context& Ctx() { return Context::Current(); }
+
+void PlayEffect(int index) {
+  if (SoundManager* s = SoundManager::Instance()) s->PlaybackSound(SoundManager::SoundType::Effect, index);
+}
+}  // namespace
+
+std::string ModeStateName(GameManager::ModeStates s) {
+  switch (s) {
+    case GameManager::ModeStates::Main: return "Main";
+    case GameManager::ModeStates::GamePlay: return "GamePlay";
+    case GameManager::ModeStates::GameOver: return "GameOver";
+  }
+  return std::to_string(static_cast<int>(s));
+}
+
+// ---- mode states ----
+
+GameManager::ModeState_Main* GameManager::ModeState_Main::Instance() {
+  static ModeState_Main instance;  // stateless, shared by every machine
+  return &instance;
+}
+void GameManager::ModeState_Main::Enter(GameManager* e) { e->Init_MainState(); }
+void GameManager::ModeState_Main::Exit(GameManager* e) { e->Exit_MainState(); }
+
+GameManager::ModeState_GamePlay* GameManager::ModeState_GamePlay::Instance() {
+  static ModeState_GamePlay instance;
+  return &instance;
+}
+void GameManager::ModeState_GamePlay::Enter(GameManager* e) { e->Init_GamePlayState(); }
+void GameManager::ModeState_GamePlay::Exit(GameManager* e) { e->Exit_GamePlayState(); }
+
+GameManager::ModeState_GameOver* GameManager::ModeState_GameOver::Instance() {
+  static ModeState_GameOver instance;
+  return &instance;
+}
+void GameManager::ModeState_GameOver::Enter(GameManager* e) { e->Init_GameOverState(); }
+void GameManager::ModeState_GameOver::Exit(GameManager* e) { e->Exit_GameOverState(); }
+
+// ---- start-up ----
+
+GameManager::GameManager() = default;
+
+void GameManager::Initialize() {
+  if (_initialized) {
+    ChangeModeState(ModeStates::Main);
+    return;
+  }
+  _initialized = true;
+  Init_Resource();
+  Init_Object();
+  if (UIManager* ui = UIManager::Instance()) ui->Initialize();
+  Init_FSM();
+}
+
+void GameManager::ChangeModeState(ModeStates state) {
+  auto it = _modeStates.find(state);
+  if (it == _modeStates.end() || !_modeFSM)
+    throw std::runtime_error("GameManager ModeStates not found : " + gameObject()->name() + " [ " +
+                             ModeStateName(state) + " ]");
+  _modeFSM->ChangeState(it->second);
+}
+
+void GameManager::Init_Resource() {
+  rebound::Resources& res = Ctx().resources;
+  rebound::Pools& pools = Ctx().pools;
+  _resourcePlayer = res.LoadTemplate("Object/Character/Kavun");
+  _resourceEnemyObject = res.LoadTemplate("Object/Enemy/Object");
+  pools.CreatePool(_resourceEnemyObject, 50);
+  _resourceItemList = {res.LoadTemplate("Object/Item/Item_00"), res.LoadTemplate("Object/Item/Item_03"),
+                       res.LoadTemplate("Object/Item/Item_06")};
+  for (const rebound::Template* item : _resourceItemList) pools.CreatePool(item, 5);
+  _resourceMaterial_planeList.clear();
+  _resourceMaterial_MapTopList.clear();
+  _resourceMaterial_MapSideList.clear();
+  for (int i = 0; i <= 6; ++i) {
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "%02d", i);
+    _resourceMaterial_planeList.push_back(res.LoadMaterial(std::string("Environment/Materials/plane_") + suffix));
+    _resourceMaterial_MapTopList.push_back(res.LoadMaterial(std::string("Environment/Materials/map_top_") + suffix));
+    _resourceMaterial_MapSideList.push_back(res.LoadMaterial(std::string("Environment/Materials/map_side_") + suffix));
+  }
+  _resourceLineCleanerObj = res.LoadTemplate("Object/Item/LineCleanerAttack");
+  pools.CreatePool(_resourceLineCleanerObj, 2);
+  ResourcePlayerAttackObj = res.LoadTemplate("Effects/PowerAttack");
+  pools.CreatePool(ResourcePlayerAttackObj, 2);
+  ResourcePlayerShieldObj = res.LoadTemplate("Effects/PlayerShield");
+  _resourceLineCleanerEffect = res.LoadTemplate("Effects/LineCleaner");
+  pools.CreatePool(_resourceLineCleanerEffect, 2);
+}
+
+void GameManager::Init_Object() {
+  rebound::World& world = Ctx().world;
+  GameObject* rootPlayer = world.CreateObject("Root_Player");
+  rootPlayer->SetParent(gameObject(), false);
+  Root_Player = rootPlayer;
+
+  GameObject* env = rebound::Instantiate(Ctx().resources.LoadTemplate("Environment/Root_Environment"));
+  if (env) {
+    env->SetParent(gameObject(), true);
+    auto renderer = [env](const char* child) -> Ref<rebound::MeshRenderer> {
+      for (size_t i = 0; i < env->childCount(); ++i)
+        if (GameObject* c = env->GetChild(i); c->name() == child) return c->GetComponent<rebound::MeshRenderer>();
+      return nullptr;
+    };
+    _meshRenderer_mapPlane = renderer("Plane");
+    _meshRenderer_mapTop = renderer("Map_Top");
+    _meshRenderer_mapBottom = renderer("Map_Bottom");
+    _meshRenderer_mapLeft = renderer("Map_Left");
+    _meshRenderer_mapRight = renderer("Map_Right");
+  } else {
+    Ctx().log.Error("GameManager: the playfield template Environment/Root_Environment is missing");
+  }
+  Root_Environment = env;
+
+  GameObject* rootEnemy = world.CreateObject("Root_Enemy");
+  rootEnemy->SetParent(gameObject(), false);
+  Root_Enemy = rootEnemy;
+  _objectList.emplace();
+  StartTask("InitEffectLoading", InitEffectLoading());
+}
+
+rebound::Task GameManager::InitEffectLoading() {
+  Ref<GameObject> effect = Ctx().pools.Spawn(_resourceLineCleanerEffect, gameObject(),
+                                             _effectPosition + Vec3(0, 6, 0), Vec3(0, 90, 0));
+  co_await _delay_oneSec;
+  if (effect) Ctx().pools.Recycle(effect.Get());
+}
+
+void GameManager::Init_FSM() {
+  _modeStates.clear();
+  _modeStates[ModeStates::Main] = ModeState_Main::Instance();
+  _modeStates[ModeStates::GamePlay] = ModeState_GamePlay::Instance();
+  _modeStates[ModeStates::GameOver] = ModeState_GameOver::Instance();
+  _modeFSM = std::make_unique<FSM::FiniteStateMachine<GameManager>>();
+  _modeFSM->Configure(this, ModeState_Main::Instance());
+}
+
+void GameManager::Set_Param() {
+  isGameOverDirection = false;
+  CurrentStageLevel = 0;
+  _currentMapStyleIndex = 0;
+  _currentRegenObjectIndex = 0;
+  _currentScore = 0;
+  _previousItemPositionIndex = 99;
+  _isRetry = false;
+}
+
+void GameManager::ShowMapStyle(int s) {
+  auto pick = [s](const std::vector<const rebound::Material*>& list) {
+    return s >= 0 && static_cast<size_t>(s) < list.size() ? list[static_cast<size_t>(s)] : nullptr;
+  };
+  if (auto* r = _meshRenderer_mapPlane.Get()) r->SetSharedMaterial(pick(_resourceMaterial_planeList));
+  if (auto* r = _meshRenderer_mapTop.Get()) r->SetSharedMaterial(pick(_resourceMaterial_MapTopList));
+  if (auto* r = _meshRenderer_mapBottom.Get()) r->SetSharedMaterial(pick(_resourceMaterial_MapTopList));
+  if (auto* r = _meshRenderer_mapLeft.Get()) r->SetSharedMaterial(pick(_resourceMaterial_MapSideList));
+  if (auto* r = _meshRenderer_mapRight.Get()) r->SetSharedMaterial(pick(_resourceMaterial_MapSideList));
+}
+
+void GameManager::Reset_Object() {
+  ShowMapStyle(0);
+  rebound::Pools& pools = Ctx().pools;
+  for (auto* list : {&_objectList, &_itemList}) {
+    if (!*list) continue;
+    for (auto it = (*list)->rbegin(); it != (*list)->rend(); ++it)
+      if (GameObject* go = it->Get()) pools.Recycle(go);
+    (*list)->clear();
+  }
+  if (GameObject* player = _objectPlayer.Get()) pools.Recycle(player);  // not pooled: destroyed
+}
+
+void GameManager::SetPlayer() {
+  GameObject* player = rebound::Instantiate(_resourcePlayer);
+  _objectPlayer = player;
+  if (!player) {
+    Ctx().log.Error("GameManager: the character template Object/Character/Kavun is missing");
+    return;
+  }
+  player->SetPosition({0, 7, 0});
+  player->SetLocalScale({1, 1, 1});
+  player->SetParent(Root_Player.Get(), true);
+  PlayerController* pc = player->AddComponent<PlayerController>();
+  PC_ = pc;
+  pc->SetDate();
+}
+
+// ---- modes ----
+
+void GameManager::Init_MainState() {
+  CurrentModeState = ModeStates::Main;
+  Ctx().trace.Emit("mode").Str("to", "Main");
+  TotalAdsManager& ads = TotalAdsManager::Instance();
+  if (!ads.IsActiveBanner) ads.ShowAds(TotalAdsManager::AdsType::Banner, true);
+  Set_Param();
+  Reset_Object();
+  if (UIManager* ui = UIManager::Instance()) {
+    ui->OnUI_Info(false);
+    ui->OnUI_Main(true);
+  }
+  if (SoundManager* s = SoundManager::Instance()) s->PlaybackSound(SoundManager::SoundType::BGM, 0);
+}
+
+void GameManager::Exit_MainState() {
+  PreviousModeState = ModeStates::Main;
+  if (UIManager* ui = UIManager::Instance()) ui->OnUI_Main(false);
+}
+
+void GameManager::Init_GamePlayState() {
+  CurrentModeState = ModeStates::GamePlay;
+  Ctx().trace.Emit("mode").Str("to", "GamePlay");
+  if (_isRetry) {
+    Set_Param();
+    Reset_Object();
+  }
+  game::AddPlayCount();
+  SetPlayer();
+  StartTask("ObjectGenerator", ObjectGenerator());
+  if (UIManager* ui = UIManager::Instance()) {
+    ui->SetPlayScore(_currentScore);
+    ui->SetBestScore();
+    ui->OnUI_Info(true);
+    ui->OnUI_GamePlay(true);
+  }
+}
+
+void GameManager::Exit_GamePlayState() {
+  PreviousModeState = ModeStates::GamePlay;
+  if (UIManager* ui = UIManager::Instance()) ui->OnUI_GamePlay(false);
+}
+
+void GameManager::Init_GameOverState() {
+  CurrentModeState = ModeStates::GameOver;
+  Ctx().trace.Emit("mode").Str("to", "GameOver");
+  ScoreBoardDirection();
+}
+
+void GameManager::Exit_GameOverState() {
+  PreviousModeState = ModeStates::GameOver;
+  if (UIManager* ui = UIManager::Instance()) ui->OnUI_GameOver(false);
+}
+
+void GameManager::Update() {
+  if (!Ctx().input.GetKeyDown(rebound::KeyCode::Escape)) return;
+  switch (CurrentModeState) {
+    case ModeStates::GameOver: ChangeModeState(ModeStates::Main); break;
+    case ModeStates::Main: OnPopupQuit(); break;
+    case ModeStates::GamePlay: break;
+  }
+}
+
+void GameManager::OnApplicationQuit() { StopAllTasks(); }
+
+// ---- buttons ----
+
+void GameManager::Touch_GameStart() { ChangeModeState(ModeStates::GamePlay); }
+
+void GameManager::Touch_Retry() {
+  _isRetry = true;
+  ChangeModeState(ModeStates::GamePlay);
+}
+
+void GameManager::Touch_GoMain() { ChangeModeState(ModeStates::Main); }
+
+void GameManager::OnPopupQuit() {
+  if (UIManager* ui = UIManager::Instance()) ui->OnPopupQuit(true);
+}
+
+void GameManager::GameQuit() { game::GameQuit(); }
+
+void GameManager::Touch_Achievement() {
+  if (SocialManager::IsLoggedIn()) SocialManager::Instance().ShowAchievementsUI();
+  else game::Toast("Not Loggied In");
+}
+
+void GameManager::Touch_Leaderboard() {
+  if (SocialManager::IsLoggedIn()) SocialManager::Instance().ShowLeaderboardUI();
+  else game::Toast("Not Loggied In");
+}
+
+void GameManager::AppRating() {
+  game::SetAppRatingComplete();
+  game::SaveGameInfo();
+  Ctx().device.OpenURL(Ctx().settings.Get("CommonData.AppDetialsUrl"));
+}
+
+void GameManager::FacebookLink() { Ctx().device.OpenURL(Ctx().settings.Get("CommonData.FacebookUrl")); }
+
+void GameManager::Touch_CloudSave() {
+  CurrentSelectionPopupType = SelectionPopupType::CloudSave;
+  if (UIManager* ui = UIManager::Instance()) ui->OnPopupSelection(true, static_cast<int>(CurrentSelectionPopupType));
+}
+
+void GameManager::CloudDataSave() { game::CloudSave(); }
+
+void GameManager::Touch_CloudLoad() { SocialManager::Instance().ShowSelectUI(false); }
+
+void GameManager::ResetGame() { Ctx().LoadScene("Main"); }
+
+// ---- the run ----
+
+rebound::Task GameManager::ObjectGenerator() {
+  _objectList.emplace();
+  _itemList.emplace();
+  _regenTime = 0.5f;
+  for (;;) {
+    if (_regenTime > 0) {
+      _regenTime -= Ctx().time.deltaTime;
+    } else {
+      StartTask("RegenObject", RegenObject());
+      _regenTime = Ctx().random.Range(2.0f, 4.0f);
+    }
+    co_await rebound::NextFrame();
+  }
+}
+
+rebound::Task GameManager::RegenObject() {
+  if (_enemySpeed < 4) _enemySpeed = static_cast<float>(CurrentStageLevel) * 0.1f + 2.0f;
+  Ctx().trace.Emit("wave").Int("size", spwanCntArray[static_cast<size_t>(_currentRegenObjectIndex)]).Float(
+      "speed", _enemySpeed);
+  for (int i = 0; i < spwanCntArray[static_cast<size_t>(_currentRegenObjectIndex)]; ++i) {
+    const float x = Ctx().random.Range(-2.8f, 2.8f);
+    GameObject* obj = Ctx().pools.Spawn(_resourceEnemyObject, Root_Enemy.Get(), Vec3(x, 14, 0), Vec3(0, 180, 0));
+    if (obj) {
+      obj->SetLocalScale({1, 1, 1});
+      if (auto* oc = obj->GetComponent<ObjectComponent>()) oc->SetData(_enemySpeed);
+      if (!_objectList) _objectList.emplace();
+      _objectList->push_back(obj);
+      Ctx().trace.Emit("obstacle").Float("x", x).Float("y", 14).Float("speed", _enemySpeed);
+    }
+    co_await _delay_fourMSec;
+  }
+}
+
+void GameManager::AddScore(int point) {
+  _currentScore += point;
+  if (UIManager* ui = UIManager::Instance()) ui->SetPlayScore(_currentScore);
+  CurrentStageLevel = _currentScore / _stageLevelInterval;
+  Ctx().trace.Emit("score").Int("score", _currentScore).Int("stage", CurrentStageLevel);
+  if (_currentScore % 10 == 0) RegenItem();
+  if (CurrentStageLevel != _currentRegenObjectIndex && CurrentStageLevel < static_cast<int>(spwanCntArray.size()))
+    _currentRegenObjectIndex = CurrentStageLevel;
+  if (CurrentStageLevel != _currentMapStyleIndex && CurrentStageLevel <= 6) {
+    _currentMapStyleIndex = CurrentStageLevel;
+    ShowMapStyle(_currentMapStyleIndex);
+  }
+}
+
+void GameManager::GameOver() {
+  if (isGameOverDirection) return;
+  PlayEffect(5);
+  isGameOverDirection = true;
+  StopTask("RegenObject");
+  StopTask("ObjectGenerator");
+  if (PlayerController* pc = PC_.Get()) pc->PlayerPause();
+  ChangeModeState(ModeStates::GameOver);
+}
+
+void GameManager::ScoreBoardDirection() {
+  game::SetScore(_currentScore);
+  game::CheckAchievements();
+  game::SaveGameInfo();
+  Ctx().trace.Emit("gameover").Int("score", _currentScore);
+  if (UIManager* ui = UIManager::Instance()) {
+    ui->SetGameOverScore(_currentScore);
+    ui->SetBestScore();
+    ui->OnUI_GameOver(true);
+    if (game::CheckRatingActivity()) ui->OnPopupAppRating(true);
+  }
+}
+
+void GameManager::RegenItem() {
+  const int kind = Ctx().random.Range(0, static_cast<int>(_resourceItemList.size()));
+  int lane;
+  do lane = Ctx().random.Range(0, static_cast<int>(regenPosXAry.size()));
+  while (lane == _previousItemPositionIndex);
+  _previousItemPositionIndex = lane;
+  const rebound::Template* tpl = _resourceItemList.empty() ? nullptr : _resourceItemList[static_cast<size_t>(kind)];
+  GameObject* item = Ctx().pools.Spawn(tpl, Root_Enemy.Get(), Vec3(regenPosXAry[static_cast<size_t>(lane)], 14, 0),
+                                       Vec3(0, 0, 0));
+  if (!item) return;
+  item->SetLocalScale({1, 1, 1});
+  if (auto* ic = item->GetComponent<ItemComponent>()) ic->SetData(1);
+  if (!_itemList) _itemList.emplace();
+  _itemList->push_back(item);
+  Ctx().trace.Emit("item").Str("kind", tpl->root.name).Int("lane", lane);
+}
+
+void GameManager::GetSpecialItem() { StartTask(LineClearDirection()); }
+
+rebound::Task GameManager::LineClearDirection() {
+  PlayEffect(4);
+  rebound::Pools& pools = Ctx().pools;
+  Ref<GameObject> effect = pools.Spawn(_resourceLineCleanerEffect, gameObject(), _effectPosition, Vec3(0, 90, 0));
+  Ref<GameObject> sweeper = pools.Spawn(_resourceLineCleanerObj, gameObject(), _lineAttackPosition, Vec3(0, 0, 0));
+  if (GameObject* s = sweeper.Get()) Ctx().tweens.MoveLocalZ(s, s->localPosition().z, 1.0f, 0.5f, 0.2f);
+  co_await _delay_oneSec;
+  if (effect) pools.Recycle(effect.Get());
+  if (sweeper) pools.Recycle(sweeper.Get());
+  if (UIManager* ui = UIManager::Instance()) ui->SetPlayScore(_currentScore);
+}

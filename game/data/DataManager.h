@@ -1,0 +1,125 @@
+// The data store (Parts 4.1 and 4.2): the player's lasting values and the save file, the device
+// id, the play clock with the reachability hold, the login/logout records and the quit sequence.
+//
+// Sections: fields of Part 4.1 | fields of other Parts | fields of Part 4.2 | Part 4.1
+// operations (DataManager.cpp) | Part 4.2 operations (PlayClock.cpp).
+//
+// Where this departs from the Part (sound behaviour, see issue 5):
+// - Save_GameInfo replaces the file atomically (temporary file, flush, rename).
+// - Initialize is the caller that recovers from an unreadable save file: the file is renamed
+//   aside ("GameInfo.dat.bad", ".bad2", ...), never deleted, the game starts as a new player and
+//   the player gets one message (toast, plus LoadProblem for the UI). Load_GameInfo itself still
+//   raises every error, and changes no field when it does.
+// - The device id's numbers and the day count saturate instead of overflowing.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/services/Analytics.h"
+#include "game/core/Singleton.h"
+#include "game/data/SaveFile.h"
+#include "game/data/TimeText.h"
+
+namespace game {
+
+class DataManager : public Singleton::SB<DataManager> {
+ public:
+  DataManager();
+
+  // --- Part 4.1, in declaration order ---
+  bool LoggedUser = false;
+  std::string DeviceID;
+  std::string UserID;
+  int32_t TotalGamePlayCnt = 0;
+  int32_t TopScore = 0;
+  bool SoundMute = false;
+  bool AppRatingComplete = false;  // not saved
+  std::string CountryCode;
+  int32_t CurrentAdsTearNumber = 0;
+  int32_t AdsVideoPercent = 0;
+  int32_t TotalShowRewardAdsCount = 0;
+  int32_t TotalPlayTime = 0;
+  double LastLogOutTimeStamp = 0.0;
+  bool FirstAdsDataLoadComplete = false;
+  bool CloudSaveSuccesed = false;
+  std::vector<int32_t> AchievementsClearList;
+  std::string GameInfoPath;
+  bool CurrentLogin = false;
+  int32_t CurrentGamePlayCnt = 0;
+  bool NewRecord = false;
+  int32_t CurrentScore = 0;
+  int32_t ShowAdsReward_Video = 20;
+  std::string aesKey;  // setting "save.aesKey" (a secret), read at construction
+  std::string aesIV;   // setting "save.aesIV" (a secret)
+
+  // --- other Parts' fields that this Part's operations touch ---
+  int32_t AdsInterstitialCheckCount = 0;  // Part 5.1
+  double AdsInterstitialCheckTime = 0.0;
+  int32_t AdsVideoCheckCount = 0;
+  double AdsVideoCheckTime = 0.0;
+  int32_t ShowRewardAdsCount = 0;
+  bool IsAdsDataLoadComplete = false;     // Part 5.2
+  std::vector<int32_t> _check_param{50, 100, 200, 400, 800};  // Part 6.1
+  std::vector<std::string> _gpgsIds;      // Part 6.1: filled from the settings by that Part
+
+  // --- Part 4.2 ---
+  std::optional<rebound::AnalyticsMap> EventData_LogIn;
+  std::optional<rebound::AnalyticsMap> EventData_LogOut;
+
+  // Set when Initialize found the save file unreadable: what happened, for the UI.
+  std::string LoadProblem;
+  // The wall clock of the time stamps and records (tests freeze it).
+  std::function<WallClock::time_point()> wallClock = [] { return WallClock::now(); };
+
+  // --- Part 4.1 operations ---
+  void Initialize();
+  void Load_GameInfo();  // throws SaveFileError / std::runtime_error; no field changes then
+  void Save_GameInfo();  // throws std::runtime_error when the file cannot be written
+  std::string AES_encrypt(const std::string& Input) const;
+  std::string AES_decrypt(const std::string& Input) const;
+  static std::string ConvertLIstToString(const std::vector<int32_t>& list);
+  static std::vector<int32_t> ConvertStringToListInt(const std::string& str);
+  static std::vector<int32_t>& FixListValueCount(std::vector<int32_t>& list, int32_t maxCnt);
+  static std::string GetUniqueID();
+  void SetDeviceId(const std::string& id);
+  void SetUserId(const std::string& id);
+  void AddPlayCount();
+  void SetScore(int32_t score);
+  bool CheckRatingActivity() const;
+  bool IsInitialized() const { return _isInitialized; }
+
+  // --- Part 4.2 operations ---
+  double CurrentPlayTime() const { return _currentPlayTime; }
+  void SetCurrentPlayTime(double t) { _currentPlayTime = t; }
+  bool IsNetworkConnected();
+  rebound::Task NetWorkCheckInterval();
+  void Update() override;  // the clock step
+  void OnDisable() override;
+  void EventLog_LogOut();
+  void EventLog_Login();
+  void GameQuit();
+  rebound::Task QuitDirection();
+  int32_t GetLevel() const;
+  double GetTimeStamp() const;
+  double GetIntervalTimeStamp(double subtractionTime) const;
+  static LocalDateTime UnixTimeStampToDateTime(double unixTimeStamp);
+  std::string LoginIntervalToDay() const;
+
+ private:
+  void SetUpNewPlayer();
+  void RecoverFromUnreadableSave(const std::string& reason);
+  GameInfoData ToRecord() const;
+  SaveKey Key() const { return {aesKey, aesIV}; }
+
+  int32_t _achievementsCnt = 5;
+  bool _isInitialized = false;
+  double _currentPlayTime = 0.0;
+  bool _isConnected = false;
+  bool _isReConnectionCheckInterval = false;
+  bool _lastLog = false;
+};
+
+}  // namespace game

@@ -1,0 +1,200 @@
+#include "game/data/SaveFile.h"
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/Crypto.h"
+#include "engine/platform/Nrbf.h"
+#include "engine/platform/Utf8.h"
+
+namespace game {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+[[noreturn]] void BadField(const char* key, const char* want, const Json& v) {
+  throw SaveFileError(std::string("save record: \"") + key + "\" must be " + want + ", got " +
+                      v.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+void Read(const Json& j, const char* key, bool& out) {
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  if (!it->is_boolean()) BadField(key, "a boolean", *it);
+  out = it->get<bool>();
+}
+
+void Read(const Json& j, const char* key, std::string& out) {
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  if (it->is_null()) {
+    out.clear();
+    return;
+  }
+  if (!it->is_string()) BadField(key, "a string", *it);
+  out = it->get<std::string>();
+}
+
+void Read(const Json& j, const char* key, int32_t& out) {
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  constexpr auto lo = std::numeric_limits<int32_t>::min();
+  constexpr auto hi = std::numeric_limits<int32_t>::max();
+  if (it->is_number_unsigned()) {
+    const auto v = it->get<uint64_t>();
+    if (v > static_cast<uint64_t>(hi)) BadField(key, "an int32", *it);
+    out = static_cast<int32_t>(v);
+  } else if (it->is_number_integer()) {
+    const auto v = it->get<int64_t>();
+    if (v < lo || v > hi) BadField(key, "an int32", *it);
+    out = static_cast<int32_t>(v);
+  } else if (it->is_number_float()) {
+    const double v = it->get<double>();  // 5.0 is accepted as 5, 2.9 is not an int32
+    if (!(v >= lo && v <= hi) || std::trunc(v) != v) BadField(key, "an int32", *it);
+    out = static_cast<int32_t>(v);
+  } else {
+    BadField(key, "an int32", *it);
+  }
+}
+
+void Read(const Json& j, const char* key, double& out) {
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  if (!it->is_number()) BadField(key, "a number", *it);
+  out = it->get<double>();
+}
+
+template <class F>
+auto Layer(const char* layer, F&& f) {
+  try {
+    return f();
+  } catch (const rebound::crypto::CryptoError& e) {
+    throw SaveFileError(std::string(layer) + ": " + e.what());
+  } catch (const rebound::nrbf::NrbfError& e) {
+    throw SaveFileError(std::string(layer) + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+std::string GameInfoToJson(const GameInfoData& d) {
+  Json j = Json::object();
+  j["LoggedUser"] = d.LoggedUser;
+  j["DeviceID"] = d.DeviceID;
+  j["UserID"] = d.UserID;
+  j["TotalGamePlayCnt"] = d.TotalGamePlayCnt;
+  j["TopScore"] = d.TopScore;
+  j["SoundMute"] = d.SoundMute;
+  j["CountryCode"] = d.CountryCode;
+  j["CurrentAdsTearNumber"] = d.CurrentAdsTearNumber;
+  j["AdsVideoPercent"] = d.AdsVideoPercent;
+  j["TotalShowRewardAdsCount"] = d.TotalShowRewardAdsCount;
+  j["TotalPlayTime"] = d.TotalPlayTime;
+  // JSON has no NaN or infinity; such a value (never made by any flow) is written as 0.0.
+  j["LastLogOutTimeStamp"] = std::isfinite(d.LastLogOutTimeStamp) ? d.LastLogOutTimeStamp : 0.0;
+  j["FirstAdsDataLoadComplete"] = d.FirstAdsDataLoadComplete;
+  j["CloudSaveSuccesed"] = d.CloudSaveSuccesed;
+  j["AchievementsClearListString"] = d.AchievementsClearListString;
+  // Strings that are not UTF-8 (an id from a broken platform) must not stop a save.
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+GameInfoData GameInfoFromJson(std::string_view text) {
+  Json j;
+  try {
+    j = Json::parse(text.begin(), text.end());
+  } catch (const Json::exception& e) {
+    throw SaveFileError(std::string("save record: not JSON: ") + e.what());
+  }
+  if (!j.is_object()) throw SaveFileError("save record: the JSON text is not an object");
+  GameInfoData d;
+  Read(j, "LoggedUser", d.LoggedUser);
+  Read(j, "DeviceID", d.DeviceID);
+  Read(j, "UserID", d.UserID);
+  Read(j, "TotalGamePlayCnt", d.TotalGamePlayCnt);
+  Read(j, "TopScore", d.TopScore);
+  Read(j, "SoundMute", d.SoundMute);
+  Read(j, "CountryCode", d.CountryCode);
+  Read(j, "CurrentAdsTearNumber", d.CurrentAdsTearNumber);
+  Read(j, "AdsVideoPercent", d.AdsVideoPercent);
+  Read(j, "TotalShowRewardAdsCount", d.TotalShowRewardAdsCount);
+  Read(j, "TotalPlayTime", d.TotalPlayTime);
+  Read(j, "LastLogOutTimeStamp", d.LastLogOutTimeStamp);
+  Read(j, "FirstAdsDataLoadComplete", d.FirstAdsDataLoadComplete);
+  Read(j, "CloudSaveSuccesed", d.CloudSaveSuccesed);
+  Read(j, "AchievementsClearListString", d.AchievementsClearListString);
+  return d;
+}
+
+std::string EncryptToBase64(std::string_view json, const SaveKey& k) {
+  return Layer("save encryption", [&] {
+    return rebound::crypto::Base64Encode(rebound::crypto::Aes128CbcEncrypt(json, k.key, k.iv));
+  });
+}
+
+std::string DecryptFromBase64(std::string_view base64, const SaveKey& k) {
+  const std::string cipher = Layer("save file Base64", [&] { return rebound::crypto::Base64Decode(base64); });
+  std::string json = Layer("save file decryption", [&] { return rebound::crypto::Aes128CbcDecrypt(cipher, k.key, k.iv); });
+  size_t bad = 0;
+  if (!rebound::IsValidUtf8(json, &bad))
+    throw SaveFileError("save file: the decrypted text is not UTF-8 (byte " + std::to_string(bad) + ")");
+  return json;
+}
+
+std::string EncodeSaveFile(std::string_view json, const SaveKey& k) {
+  const std::string text = EncryptToBase64(json, k);
+  return Layer("save file framing", [&] { return rebound::nrbf::WriteStringStream(text); });
+}
+
+std::string DecodeSaveFile(std::string_view bytes, const SaveKey& k) {
+  const std::string text = Layer("save file framing", [&] { return rebound::nrbf::ReadStringStream(bytes); });
+  return DecryptFromBase64(Trim(text), k);
+}
+
+std::string ConvertListToString(const std::vector<int32_t>& list) {
+  std::string out;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i) out.push_back('/');
+    out += std::to_string(list[i]);
+  }
+  return out;
+}
+
+std::vector<int32_t> ConvertStringToList(std::string_view text) {
+  std::vector<int32_t> out;
+  if (text.empty()) return out;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = text.find('/', start);
+    const std::string_view raw = text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view p = Trim(raw);
+    const bool negative = !p.empty() && p.front() == '-';
+    if (!p.empty() && (p.front() == '-' || p.front() == '+')) p.remove_prefix(1);
+    if (p.empty()) throw SaveFileError("list text: \"" + std::string(raw) + "\" is not an int32");
+    int64_t v = 0;
+    for (char c : p) {
+      if (c < '0' || c > '9') throw SaveFileError("list text: \"" + std::string(raw) + "\" is not an int32");
+      v = v * 10 + (c - '0');
+      if (v > int64_t{1} << 31)  // stop before the value can overflow; the range check follows
+        throw SaveFileError("list text: \"" + std::string(raw) + "\" is out of the int32 range");
+    }
+    if (negative) v = -v;
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+      throw SaveFileError("list text: \"" + std::string(raw) + "\" is out of the int32 range");
+    out.push_back(static_cast<int32_t>(v));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return out;
+}
+
+}  // namespace game

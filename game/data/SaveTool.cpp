@@ -1,0 +1,42 @@
+#include "game/data/SaveTool.h"
+
+#include "engine/core/Settings.h"
+#include "engine/platform/Files.h"
+#include "game/data/SaveFile.h"
+
+namespace game {
+
+int RunSaveCommand(const std::vector<std::string>& args, const rebound::Settings& settings, std::ostream& out,
+                   std::ostream& err) {
+  const bool decode = args.size() == 3 && args[0] == "save" && args[1] == "decode";
+  const bool encode = args.size() == 4 && args[0] == "save" && args[1] == "encode";
+  if (!decode && !encode) {
+    err << "rebound: usage: rebound save decode FILE | rebound save encode JSON_FILE OUT_FILE\n";
+    return 2;
+  }
+  const SaveKey key{settings.Get("save.aesKey", kDefaultAesKey), settings.Get("save.aesIV", kDefaultAesIV)};
+  const std::string& in = args[2];
+  try {
+    const auto bytes = rebound::ReadTextFile(in);
+    if (!bytes) throw std::runtime_error("cannot read the file");
+    if (decode) {
+      out << DecodeSaveFile(*bytes, key) << "\n";
+      return 0;
+    }
+    const GameInfoData record = GameInfoFromJson(*bytes);
+    ConvertStringToList(record.AchievementsClearListString);  // the game would fail on it at load
+    const std::string file = EncodeSaveFile(GameInfoToJson(record), key);
+    try {
+      rebound::WriteFileAtomic(args[3], file);
+    } catch (const std::exception& e) {
+      err << "rebound save encode: " << e.what() << "\n";
+      return 1;
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    err << "rebound save " << args[1] << ": " << in << ": " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,33 @@
+// Part 3.3: short Android toasts. A plain manager (ShowToast::Instance()); off Android (no Java
+// bridge in the context, or a platform other than "Android") it stays uninitialised and every
+// message is dropped. The Java calls go through the engine's JavaBridge; the toast is built and
+// shown on Android's UI thread through the activity's runOnUiThread.
+#pragma once
+#include <string>
+
+#include "engine/platform/JavaBridge.h"
+
+namespace game {
+
+class ShowToast {
+ public:
+  static ShowToast& Instance();  // the context's single instance (Part 3.3's `_instance`)
+
+  bool IsInitialized() const { return _isInitialized; }
+  // Takes the player class, the running activity and its application context, once.
+  // A failure on the Java side is logged and leaves the toast uninitialised.
+  void Initialize();
+  // Returns at once; the toast shows shortly after, on the UI thread. Never fails.
+  void OnMessage(const std::string& message);
+
+  // Handles into the context's bridge, kept for the life of the process (the bridge releases
+  // them when it goes).
+  rebound::JavaRef currentActivity;
+  rebound::JavaRef playerClass;
+  rebound::JavaRef context;
+
+ private:
+  bool _isInitialized = false;
+};
+
+}  // namespace game

@@ -1,0 +1,221 @@
+#include "game/ui/UIManager.h"
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Context.h"
+#include "engine/core/Resources.h"
+#include "game/audio/SoundManager.h"
+#include "game/core/GameManager.h"
+#include "game/ui/UiDataLink.h"
+
+using rebound::Context;
+using rebound::GameObject;
+using rebound::Label;
+using rebound::Sprite;
+
+namespace {
+
+std::string WithoutClone(std::string name) {
+  static constexpr std::string_view kClone = "(Clone)";
+  for (size_t at = name.find(kClone); at != std::string::npos; at = name.find(kClone, at))
+    name.erase(at, kClone.size());
+  return name;
+}
+
+GameObject* Lookup(GameObject* under, std::string_view path) {
+  GameObject* found = under ? under->Find(path) : nullptr;
+  if (!found) Context::Current().log.Error("UIManager: missing \"" + std::string(path) + "\"");
+  return found;
+}
+
+template <class T>
+T* LookupComponent(GameObject* under, std::string_view path) {
+  GameObject* go = Lookup(under, path);
+  T* c = go ? go->GetComponent<T>() : nullptr;
+  if (go && !c) Context::Current().log.Error("UIManager: \"" + std::string(path) + "\" has the wrong widget");
+  return c;
+}
+
+void Show(GameObject* go, bool state) {
+  if (go) go->SetActive(state);
+}
+
+void SetText(Label* label, int value) {
+  if (label) label->text = std::to_string(value);
+}
+
+// A game action, carried out by GameManager (nothing when it is already gone at shutdown).
+template <class Fn>
+void Game(Fn&& fn) {
+  if (GameManager* gm = GameManager::Instance()) fn(*gm);
+}
+
+}  // namespace
+
+void UIManager::Initialize() {
+  if (isInitialized) return;
+  Init_UI();
+  SetButton();
+  SetUIActivity();
+  isInitialized = true;
+}
+
+void UIManager::Init_UI() {
+  Context& ctx = Context::Current();
+  GameObject* self = gameObject();
+
+  _root_UI = rebound::Instantiate(ctx.resources.LoadTemplate("UI/UI_Root"), self);
+  GameObject* root = _root_UI.Get();
+  if (!root) ctx.log.Error("UIManager: the template UI/UI_Root did not load");
+
+  _root_Info = Lookup(root, "Info");
+  _label_Info_topScore = LookupComponent<Label>(_root_Info.Get(), "Best_Score/label_score");
+
+  _root_Main = Lookup(root, "Main");
+  Show(_root_Main.Get(), true);
+
+  _root_GamePlay = Lookup(root, "GamePlay");
+
+  _root_GameOver = Lookup(root, "GameOver");
+  _label_GameOver_score = LookupComponent<Label>(_root_GameOver.Get(), "Info_Score/label_score");
+  Show(_root_GameOver.Get(), true);
+
+  _main_soundMute_icon = LookupComponent<Sprite>(_root_Main.Get(), "Button_groups_01/button_soundMute/icon");
+  _gameover_soundMute_icon = LookupComponent<Sprite>(_root_GameOver.Get(), "Button_groups_02/button_soundMute/icon");
+  SetSoundIcon();
+
+  _popup_credits = Lookup(root, "Popup_Credits");
+  Show(_popup_credits.Get(), true);
+  _popup_quit = Lookup(root, "Popup_Quit");
+  Show(_popup_quit.Get(), true);
+  _popup_alert = Lookup(root, "Popup_Alert");
+  _label_popup_Alert_desc = LookupComponent<Label>(_popup_alert.Get(), "desc");
+  Show(_popup_alert.Get(), true);
+  _popup_appRating = Lookup(root, "Popup_AppRating");
+  Show(_popup_appRating.Get(), true);
+  _popup_selection = Lookup(root, "Popup_Selection");
+  _label_popupSelection_desc = LookupComponent<Label>(_popup_selection.Get(), "desc");
+  Show(_popup_selection.Get(), true);
+
+  _root_UI_PlayScoreBoard = rebound::Instantiate(ctx.resources.LoadTemplate("UI/UI_PlayScoreBoard"), self);
+  if (!_root_UI_PlayScoreBoard) ctx.log.Error("UIManager: the template UI/UI_PlayScoreBoard did not load");
+  _label_GamePlay_score = LookupComponent<Label>(_root_UI_PlayScoreBoard.Get(), "label_score");
+}
+
+void UIManager::SetButton() {
+  GameObject* root = _root_UI.Get();
+  if (!root) return;
+  std::vector<rebound::TouchArea*> areas;
+  root->GetComponentsInChildren(areas, false);  // active objects only, the root included
+  const rebound::Ref<UIManager> self(this);
+  for (rebound::TouchArea* area : areas) {
+    rebound::ClickListener::Get(area->gameObject())->onClick = [self](GameObject* go) {
+      if (UIManager* m = self.Get()) m->OnTouch(go);
+    };
+  }
+}
+
+void UIManager::SetUIActivity() {
+  Show(_root_Info.Get(), false);
+  Show(_root_Main.Get(), true);
+  Show(_root_GamePlay.Get(), false);
+  Show(_root_GameOver.Get(), false);
+  Show(_popup_credits.Get(), false);
+  Show(_popup_quit.Get(), false);
+  Show(_popup_alert.Get(), false);
+  Show(_popup_appRating.Get(), false);
+  Show(_popup_selection.Get(), false);
+  Show(_root_UI_PlayScoreBoard.Get(), false);
+}
+
+void UIManager::OnTouch(GameObject* go) {
+  if (!go) return;
+  const std::string name = WithoutClone(go->name());
+  struct Entry {
+    const char* name;
+    void (*action)(UIManager&);
+  };
+  static const Entry kTable[] = {
+      {"button_start", [](UIManager&) { Game([](GameManager& g) { g.Touch_GameStart(); }); }},
+      {"button_retry", [](UIManager&) { Game([](GameManager& g) { g.Touch_Retry(); }); }},
+      {"button_goMain", [](UIManager&) { Game([](GameManager& g) { g.Touch_GoMain(); }); }},
+      {"button_soundMute", [](UIManager& m) { m.ChangeSoundMute(); }},
+      {"button_credits", [](UIManager& m) { m.OnPopupCredits(true); }},
+      {"cover_credits", [](UIManager& m) { m.OnPopupCredits(false); }},
+      {"button_exit", [](UIManager&) { Game([](GameManager& g) { g.OnPopupQuit(); }); }},
+      {"button_continue", [](UIManager& m) { m.OnPopupQuit(false); }},
+      {"button_quit", [](UIManager&) { Game([](GameManager& g) { g.GameQuit(); }); }},
+      {"button_alertConfirm", [](UIManager& m) { m.OnPopupAlert(false, {}); }},
+      {"button_appRatingYes", [](UIManager&) { Game([](GameManager& g) { g.AppRating(); }); }},
+      {"button_appRatingNo", [](UIManager& m) { m.OnPopupAppRating(false); }},
+      {"button_achievement", [](UIManager&) { Game([](GameManager& g) { g.Touch_Achievement(); }); }},
+      {"button_leaderboard", [](UIManager&) { Game([](GameManager& g) { g.Touch_Leaderboard(); }); }},
+      {"button_facebook", [](UIManager&) { Game([](GameManager& g) { g.FacebookLink(); }); }},
+      {"button_cloudSave", [](UIManager&) { Game([](GameManager& g) { g.Touch_CloudSave(); }); }},
+      {"button_cloudLoad", [](UIManager&) { Game([](GameManager& g) { g.Touch_CloudLoad(); }); }},
+      {"button_selectionYes",
+       [](UIManager& m) {
+         m.OnPopupSelection(false, 0);
+         Game([](GameManager& g) {
+           if (g.CurrentSelectionPopupType == GameManager::SelectionPopupType::CloudSave) g.CloudDataSave();
+         });
+       }},
+      {"button_selectionNo", [](UIManager& m) { m.OnPopupSelection(false, 0); }},
+  };
+  for (const Entry& e : kTable)
+    if (name == e.name) {
+      e.action(*this);
+      return;
+    }
+  Context::Current().log.Info(" >> UIManager - default :::: " + name);
+}
+
+void UIManager::OnTouch(buttonType type) {
+  switch (type) {
+    case buttonType::MAIN_PLAY: Game([](GameManager& g) { g.Touch_GameStart(); }); break;
+    case buttonType::GAMEOVER_RESTART: Game([](GameManager& g) { g.Touch_GoMain(); }); break;
+  }
+}
+
+void UIManager::OnUI_Info(bool state) { Show(_root_Info.Get(), state); }
+void UIManager::OnUI_Main(bool state) { Show(_root_Main.Get(), state); }
+void UIManager::OnUI_GamePlay(bool state) {
+  Show(_root_UI_PlayScoreBoard.Get(), state);
+  Show(_root_GamePlay.Get(), state);
+}
+void UIManager::OnUI_GameOver(bool state) { Show(_root_GameOver.Get(), state); }
+
+void UIManager::SetBestScore() { SetText(_label_Info_topScore.Get(), ui_data::StoredTopScore()); }
+void UIManager::SetPlayScore(int score) { SetText(_label_GamePlay_score.Get(), score); }
+void UIManager::SetGameOverScore(int score) { SetText(_label_GameOver_score.Get(), score); }
+
+void UIManager::ChangeSoundMute() {
+  const bool mute = !ui_data::StoredSoundMute();
+  ui_data::SetStoredSoundMute(mute);
+  ui_data::SaveGameInfo();
+  if (SoundManager* sound = SoundManager::Instance()) sound->SetSoundMute(mute);
+  SetSoundIcon();
+}
+
+void UIManager::SetSoundIcon() {
+  const rebound::Color tint =
+      ui_data::StoredSoundMute() ? rebound::Color{0.5f, 0.5f, 0.5f, 1} : rebound::Color{1, 1, 1, 1};
+  if (Sprite* s = _main_soundMute_icon.Get()) s->color = tint;
+  if (Sprite* s = _gameover_soundMute_icon.Get()) s->color = tint;
+}
+
+void UIManager::OnPopupCredits(bool state) { Show(_popup_credits.Get(), state); }
+void UIManager::OnPopupQuit(bool state) { Show(_popup_quit.Get(), state); }
+void UIManager::OnPopupAppRating(bool state) { Show(_popup_appRating.Get(), state); }
+
+void UIManager::OnPopupAlert(bool state, const std::string& desc) {
+  if (Label* l = _label_popup_Alert_desc.Get()) l->text = desc;
+  Show(_popup_alert.Get(), state);
+}
+
+void UIManager::OnPopupSelection(bool state, int type) {
+  if (state && type == kSelectionCloudSave)
+    if (Label* l = _label_popupSelection_desc.Get()) l->text = "SAVE THE DATA?";
+  Show(_popup_selection.Get(), state);
+}

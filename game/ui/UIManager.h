@@ -1,0 +1,88 @@
+// Every screen and popup of the main scene: builds them from "UI/UI_Root" and
+// "UI/UI_PlayScoreBoard", binds one click handler to every touchable control, routes a touch by
+// the control's name to the game action it stands for, switches screens with the mode, writes
+// the score labels and popup texts, and keeps the mute icons in step with the stored setting.
+// It holds no game logic: GameManager, SoundManager and DataManager carry out the actions.
+#pragma once
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Widgets.h"
+#include "game/core/Singleton.h"
+
+class UIManager : public Singleton::SB<UIManager> {
+ public:
+  enum class buttonType { MAIN_PLAY = 0, GAMEOVER_RESTART = 1 };
+  // GameManager::SelectionPopupType::CloudSave, as the integer the popup is asked with.
+  static constexpr int kSelectionCloudSave = 1;
+
+  void Initialize();
+  void Init_UI();
+  void SetButton();
+  void SetUIActivity();
+
+  void OnTouch(rebound::GameObject* go);
+  void OnTouch(buttonType type);
+
+  void OnUI_Info(bool state);
+  void OnUI_Main(bool state);
+  void OnUI_GamePlay(bool state);
+  void OnUI_GameOver(bool state);
+
+  void SetBestScore();
+  void SetPlayScore(int score);
+  void SetGameOverScore(int score);
+
+  void ChangeSoundMute();
+  void SetSoundIcon();
+
+  void OnPopupCredits(bool state);
+  void OnPopupQuit(bool state);
+  void OnPopupAppRating(bool state);
+  // An empty desc clears the message.
+  void OnPopupAlert(bool state, const std::string& desc);
+  void OnPopupSelection(bool state, int type);
+
+  bool isInitialized = false;
+
+  // Read by tests and the game's own checks; the scene owns the objects.
+  rebound::GameObject* root_UI() const { return _root_UI.Get(); }
+  rebound::GameObject* root_UI_PlayScoreBoard() const { return _root_UI_PlayScoreBoard.Get(); }
+  rebound::GameObject* root_Info() const { return _root_Info.Get(); }
+  rebound::GameObject* root_Main() const { return _root_Main.Get(); }
+  rebound::GameObject* root_GamePlay() const { return _root_GamePlay.Get(); }
+  rebound::GameObject* root_GameOver() const { return _root_GameOver.Get(); }
+  rebound::GameObject* popup_credits() const { return _popup_credits.Get(); }
+  rebound::GameObject* popup_quit() const { return _popup_quit.Get(); }
+  rebound::GameObject* popup_alert() const { return _popup_alert.Get(); }
+  rebound::GameObject* popup_appRating() const { return _popup_appRating.Get(); }
+  rebound::GameObject* popup_selection() const { return _popup_selection.Get(); }
+  rebound::Sprite* main_soundMute_icon() const { return _main_soundMute_icon.Get(); }
+  rebound::Sprite* gameover_soundMute_icon() const { return _gameover_soundMute_icon.Get(); }
+  rebound::Label* label_popupSelection_desc() const { return _label_popupSelection_desc.Get(); }
+  rebound::Label* label_Info_topScore() const { return _label_Info_topScore.Get(); }
+  rebound::Label* label_GamePlay_score() const { return _label_GamePlay_score.Get(); }
+  rebound::Label* label_GameOver_score() const { return _label_GameOver_score.Get(); }
+  rebound::Label* label_popup_Alert_desc() const { return _label_popup_Alert_desc.Get(); }
+
+ private:
+  rebound::Ref<rebound::GameObject> _root_UI;
+  rebound::Ref<rebound::GameObject> _root_UI_PlayScoreBoard;
+  rebound::Ref<rebound::GameObject> _root_Info;
+  rebound::Ref<rebound::GameObject> _root_Main;
+  rebound::Ref<rebound::GameObject> _root_GamePlay;
+  rebound::Ref<rebound::GameObject> _root_GameOver;
+  rebound::Ref<rebound::GameObject> _popup_credits;
+  rebound::Ref<rebound::GameObject> _popup_quit;
+  rebound::Ref<rebound::GameObject> _popup_alert;
+  rebound::Ref<rebound::GameObject> _popup_appRating;
+  rebound::Ref<rebound::GameObject> _popup_selection;
+  rebound::Ref<rebound::Sprite> _main_soundMute_icon;
+  rebound::Ref<rebound::Sprite> _gameover_soundMute_icon;
+  rebound::Ref<rebound::Label> _label_popupSelection_desc;
+  rebound::Ref<rebound::Label> _label_Info_topScore;
+  rebound::Ref<rebound::Label> _label_GamePlay_score;
+  rebound::Ref<rebound::Label> _label_GameOver_score;
+  rebound::Ref<rebound::Label> _label_popup_Alert_desc;
+};

@@ -1,0 +1,82 @@
+// Runs the real game headless in a fresh context: assets, settings, the game's components and
+// physics, the scene "Main", the fixed 60 fps clock. Input is fed straight into the context.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "engine/core/Context.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "game/GameApp.h"
+#include "game/core/GameManager.h"
+#include "game/gameplay/PlayerController.h"
+
+namespace game::testing {
+
+class GameTest : public ::testing::Test {
+ protected:
+  explicit GameTest(uint32_t seed = 1234) : engine(ctx, std::make_unique<rebound::FixedClock>(60.0f)) {
+    ctx.log.SetEcho(false);
+    ctx.log.SetCapture(true);
+    ctx.random.Seed(seed);
+    ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
+    ctx.resources.AddRoot(REBOUND_ASSETS_DIR);
+    ctx.dataFolder = ::testing::TempDir();
+    ctx.trace.OpenStream(&trace);
+    game::InstallGame(ctx);
+    game::StartGame(ctx);
+    Frames(1);  // GameStarter runs on the first frame
+  }
+
+  GameManager& gm() { return *GameManager::Instance(); }
+  PlayerController* pc() { return gm().PC_.Get(); }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame();
+  }
+  void Seconds(double s) { engine.RunSeconds(s); }
+  // A finger that touches down in the next frame and lifts in the one after.
+  void Tap() {
+    tapPending_ = true;
+    Frame();
+  }
+  void Frame() {
+    struct TapFeed : rebound::InputSource {
+      bool* tap = nullptr;
+      void Feed(rebound::Input& in, const rebound::Time&) override {
+        if (*tap) {
+          in.SetFinger(true, {360, 1100});
+          *tap = false;
+        }
+      }
+    } feed;
+    feed.tap = &tapPending_;
+    engine.SetInputSource(&feed);
+    engine.Frame();
+    engine.SetInputSource(nullptr);
+    ctx.input.SetFinger(false, {360, 1100});
+  }
+  void StartRun() {
+    gm().Touch_GameStart();
+    Frames(1);
+  }
+  int Count(const std::string& event) const {
+    std::istringstream in(trace.str());
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) n += line.find("\"event\":\"" + event + "\"") != std::string::npos;
+    return n;
+  }
+
+  rebound::Context ctx;
+  rebound::Engine engine;
+  std::ostringstream trace;
+
+ private:
+  bool tapPending_ = false;
+};
+
+}  // namespace game::testing

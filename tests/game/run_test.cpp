@@ -1,0 +1,253 @@
+// Waves, items, scoring, stage levels, game over, retry, the back key and determinism.
+#include <regex>
+#include <set>
+
+#include "GameFixture.h"
+#include "engine/physics/Physics.h"
+#include "game/gameplay/ItemComponent.h"
+#include "game/gameplay/ObjectComponent.h"
+#include "game/ui/UIManager.h"
+
+namespace {
+
+using game::testing::GameTest;
+using Mode = GameManager::ModeStates;
+
+std::vector<double> Times(const std::string& trace, const std::string& event) {
+  std::vector<double> out;
+  std::istringstream in(trace);
+  std::string line;
+  const std::regex t("\"t\":([0-9.e+-]+)");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (line.find("\"event\":\"" + event + "\"") != std::string::npos && std::regex_search(line, m, t))
+      out.push_back(std::stod(m[1]));
+  }
+  return out;
+}
+
+class RunTest : public GameTest {
+ protected:
+  // Keeps the character out of harm's way so a run can go on as long as a test needs.
+  void Protect() {
+    pc()->_onPowerAttack = true;
+  }
+};
+
+TEST_F(RunTest, TheFirstWaveComesAtHalfASecondAndObstaclesOfAWaveAreFourTenthsApart) {
+  StartRun();
+  const double start = ctx.time.time;
+  gm().spwanCntArray.fill(3);  // waves of three
+  Protect();
+  Seconds(2.0);
+  const auto waves = Times(trace.str(), "wave");
+  const auto obstacles = Times(trace.str(), "obstacle");
+  ASSERT_GE(waves.size(), 1u);
+  EXPECT_NEAR(waves[0] - start, 0.5, 1.5 / 60);
+  ASSERT_GE(obstacles.size(), 3u);
+  EXPECT_NEAR(obstacles[1] - obstacles[0], 0.4, 1.5 / 60);
+  EXPECT_NEAR(obstacles[2] - obstacles[1], 0.4, 1.5 / 60);
+}
+
+TEST_F(RunTest, WavesFollowEachOtherTwoToFourSecondsApartAndObstaclesFallAtTheirSpeed) {
+  StartRun();
+  Protect();
+  Seconds(30);
+  const auto waves = Times(trace.str(), "wave");
+  ASSERT_GE(waves.size(), 8u);
+  for (size_t i = 1; i < waves.size(); ++i) {
+    EXPECT_GE(waves[i] - waves[i - 1], 2.0 - 1e-6);
+    EXPECT_LE(waves[i] - waves[i - 1], 4.0 + 2.0 / 60);
+  }
+  // an obstacle spawned now, while steered, falls 2 units per second
+  rebound::GameObject* o = gm()._objectList->back().Get();
+  auto* oc = o->GetComponent<ObjectComponent>();
+  if (!oc->_isDrop) {
+    const float y = o->localPosition().y;
+    Frames(30);
+    if (!oc->_isDrop) {
+      EXPECT_NEAR(y - o->localPosition().y, oc->speed * 0.5f, 1e-3);
+    }
+  }
+}
+
+TEST_F(RunTest, StageLevelsSetWaveRowsMaterialsAndFallSpeed) {
+  StartRun();
+  Protect();
+  struct Level {
+    int score, stage, row, style;
+  };
+  for (const Level& l : {Level{19, 0, 0, 0}, Level{20, 1, 1, 1}, Level{60, 3, 3, 3}, Level{100, 5, 5, 5},
+                         Level{140, 7, 6, 6}, Level{400, 20, 6, 6}}) {
+    while (gm()._currentScore < l.score) gm().AddScore(1);
+    EXPECT_EQ(gm().CurrentStageLevel, l.stage) << l.score;
+    EXPECT_EQ(gm()._currentRegenObjectIndex, l.row) << l.score;
+    EXPECT_EQ(gm()._currentMapStyleIndex, l.style) << l.score;
+    EXPECT_EQ(gm()._meshRenderer_mapPlane->sharedMaterial(), gm()._resourceMaterial_planeList[l.style]);
+    EXPECT_EQ(gm()._meshRenderer_mapBottom->sharedMaterial(), gm()._resourceMaterial_MapTopList[l.style]);
+    EXPECT_EQ(gm()._meshRenderer_mapRight->sharedMaterial(), gm()._resourceMaterial_MapSideList[l.style]);
+  }
+  EXPECT_EQ(gm().spwanCntArray[gm()._currentRegenObjectIndex], 3);
+}
+
+TEST_F(RunTest, FallSpeedRisesByATenthPerLevelAndSettlesAtFour) {
+  StartRun();
+  Protect();
+  struct Step {
+    int level;
+    float speed;
+  };
+  for (const Step& s : {Step{0, 2.0f}, Step{7, 2.7f}, Step{19, 3.9f}, Step{25, 4.5f}, Step{3, 4.5f}}) {
+    gm().CurrentStageLevel = s.level;
+    gm().StartTask("RegenObject", gm().RegenObject());
+    EXPECT_NEAR(gm()._enemySpeed, s.speed, 1e-5) << s.level;
+    EXPECT_NEAR(gm()._objectList->back()->GetComponent<ObjectComponent>()->speed, s.speed, 1e-5);
+  }
+}
+
+TEST_F(RunTest, ItemsDropOnEveryTenthPointInANewLaneAndFallOneUnitPerSecond) {
+  StartRun();
+  Protect();
+  gm().StopTask("ObjectGenerator");
+  std::vector<float> lanes;
+  for (int i = 1; i <= 300; ++i) {
+    const size_t before = gm()._itemList->size();
+    gm().AddScore(1);
+    ASSERT_EQ(gm()._itemList->size() - before, i % 10 == 0 ? 1u : 0u) << i;
+    if (i % 10 == 0) lanes.push_back(gm()._itemList->back()->localPosition().x);
+  }
+  for (size_t i = 1; i < lanes.size(); ++i) EXPECT_NE(lanes[i], lanes[i - 1]);
+  EXPECT_EQ(std::set<float>(lanes.begin(), lanes.end()).size(), 6u) << "every lane gets used";
+  rebound::GameObject* item = gm()._itemList->back().Get();
+  const float y = item->localPosition().y;
+  EXPECT_FLOAT_EQ(item->GetComponent<ItemComponent>()->speed, 1);
+  Frames(60);
+  EXPECT_NEAR(y - item->localPosition().y, 1.0f, 1e-3);
+}
+
+TEST_F(RunTest, ARunEndsOnceAndFreezesTheField) {
+  StartRun();
+  Seconds(3);
+  gm().GameOver();
+  gm().GameOver();
+  EXPECT_EQ(Count("gameover"), 1);
+  EXPECT_EQ(gm().CurrentModeState, Mode::GameOver);
+  EXPECT_EQ(gm().PreviousModeState, Mode::GamePlay);
+  EXPECT_TRUE(pc()->_death);
+  EXPECT_TRUE(pc()->_rigidbody->isKinematic());
+  const int waves = Count("wave");
+  std::vector<std::pair<rebound::GameObject*, float>> steered;
+  for (auto& r : *gm()._objectList)
+    if (auto* o = r.Get(); o && o->activeSelf() && !o->GetComponent<ObjectComponent>()->_isDrop)
+      steered.emplace_back(o, o->localPosition().y);
+  Seconds(6);
+  EXPECT_EQ(Count("wave"), waves) << "no more waves";
+  for (auto& [o, y] : steered) EXPECT_FLOAT_EQ(o->localPosition().y, y);
+}
+
+TEST_F(RunTest, RetryResetsTheRunAndClearsTheField) {
+  StartRun();
+  Protect();
+  for (int i = 0; i < 65; ++i) gm().AddScore(1);
+  Seconds(3);
+  rebound::Ref<rebound::GameObject> oldPlayer = gm()._objectPlayer;
+  std::vector<rebound::Ref<rebound::GameObject>> obstacles = *gm()._objectList;
+  std::vector<rebound::Ref<rebound::GameObject>> items = *gm()._itemList;
+  ASSERT_FALSE(obstacles.empty());
+  ASSERT_FALSE(items.empty());
+  gm().GameOver();
+  gm().Touch_Retry();
+  EXPECT_EQ(gm()._currentScore, 0);
+  EXPECT_EQ(gm().CurrentStageLevel, 0);
+  EXPECT_EQ(gm()._currentMapStyleIndex, 0);
+  EXPECT_EQ(gm()._currentRegenObjectIndex, 0);
+  EXPECT_EQ(gm()._previousItemPositionIndex, 99);
+  EXPECT_FALSE(gm()._isRetry);
+  EXPECT_FALSE(gm().isGameOverDirection);
+  EXPECT_EQ(gm()._meshRenderer_mapPlane->sharedMaterial(), gm()._resourceMaterial_planeList[0]);
+  EXPECT_FALSE(oldPlayer) << "the old character is destroyed";
+  for (auto& o : obstacles) EXPECT_TRUE(!o || !o->activeSelf());
+  for (auto& i : items) EXPECT_TRUE(!i || !i->activeSelf());
+  EXPECT_TRUE(gm()._objectList->empty());
+  ASSERT_NE(pc(), nullptr);
+  EXPECT_NEAR(gm()._objectPlayer->position().y, 7, 1e-4);
+  EXPECT_EQ(gm().CurrentModeState, Mode::GamePlay);
+}
+
+TEST_F(RunTest, TheBackKeyDependsOnTheMode) {
+  auto back = [&] {
+    struct Back : rebound::InputSource {
+      void Feed(rebound::Input& in, const rebound::Time&) override { in.PressBack(); }
+    } b;
+    engine.SetInputSource(&b);
+    Frames(1);
+    engine.SetInputSource(nullptr);
+  };
+  ASSERT_EQ(gm().CurrentModeState, Mode::Main);
+  back();
+  EXPECT_TRUE(UIManager::Instance()->popup_quit() && UIManager::Instance()->popup_quit()->activeSelf())
+      << "the title screen asks whether to quit";
+  StartRun();
+  back();
+  EXPECT_EQ(gm().CurrentModeState, Mode::GamePlay);
+  gm().GameOver();
+  back();
+  EXPECT_EQ(gm().CurrentModeState, Mode::Main);
+}
+
+TEST_F(RunTest, AnUnmappedModeThrowsWithTheManagersNameAndTheNumber) {
+  try {
+    gm().ChangeModeState(static_cast<Mode>(3));
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "GameManager ModeStates not found : GameManager [ 3 ]");
+  }
+  EXPECT_EQ(gm().CurrentModeState, Mode::Main);
+}
+
+TEST_F(RunTest, InitializeAgainOnlyReentersMain) {
+  rebound::GameObject* env = gm().Root_Environment.Get();
+  gm().Touch_GameStart();
+  gm().Initialize();
+  EXPECT_EQ(gm().Root_Environment.Get(), env);
+  EXPECT_EQ(gm().CurrentModeState, Mode::Main);
+  EXPECT_EQ(gm().PreviousModeState, Mode::GamePlay);
+  gm().ResetGame();
+  Frames(2);
+  EXPECT_EQ(gm().Root_Environment.Get(), env) << "the playfield survives a reload of the scene";
+  EXPECT_EQ(gm().CurrentModeState, Mode::Main);
+}
+
+class SeededRun : public GameTest {
+ public:
+  SeededRun() : GameTest(99) {}
+  std::string Play() {
+    StartRun();
+    for (int i = 0; i < 40; ++i) {
+      Frames(9);
+      Tap();
+    }
+    Seconds(20);
+    return trace.str();
+  }
+};
+
+TEST(DeterminismTest, TheSameSeedAndInputGiveTheSameTrace) {
+  std::string a, b;
+  {
+    struct Run : SeededRun {
+      void TestBody() override {}
+    } r;
+    a = r.Play();
+  }
+  {
+    struct Run : SeededRun {
+      void TestBody() override {}
+    } r;
+    b = r.Play();
+  }
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
