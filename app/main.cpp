@@ -5,11 +5,15 @@
 #include <memory>
 
 #include "app/AppOptions.h"
+#include "engine/audio/OpenAlAudio.h"
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
+#include "engine/render/Renderer.h"
+#include "engine/services/AnalyticsDesktop.h"
 #include "game/GameApp.h"
+#include "game/data/SaveTool.h"
 #include "game/gameplay/AutoPlayer.h"
 
 namespace {
@@ -21,6 +25,12 @@ std::string AssetsFolder() {
   return REBOUND_ASSETS_DIR;
 }
 
+// Content made at build time (the synthesised sound clips).
+std::string GeneratedAssetsFolder() {
+  if (const char* env = std::getenv("REBOUND_GENERATED_ASSETS"); env && *env) return env;
+  return REBOUND_GENERATED_ASSETS_DIR;
+}
+
 void Configure(Context& ctx, const app::AppOptions& o) {
   ctx.log.SetEnabled(true);
   if (o.log) ctx.log.ForceOn();
@@ -30,6 +40,7 @@ void Configure(Context& ctx, const app::AppOptions& o) {
   for (const std::string& a : o.assignments) ctx.settings.ApplyAssignment(a);
 
   ctx.resources.AddRoot(assets);
+  ctx.resources.AddRoot(GeneratedAssetsFolder());
   ctx.device.version = ctx.settings.Get("app.version", "0.0.0");
   const char* lang = std::getenv("LANG");
   ctx.device.systemLanguage = LanguageFromLocale(lang ? lang : "");
@@ -46,7 +57,6 @@ void Configure(Context& ctx, const app::AppOptions& o) {
   const uint32_t seed = o.seed ? *o.seed
                                : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   ctx.random.Seed(seed);
-  std::fprintf(stderr, "seed: %u\n", seed);
   if (!o.trace.empty()) ctx.trace.OpenFile(o.trace);
   if (o.headless) ctx.device.urlOpener = [&ctx](const std::string& url) { ctx.log.Info("open link: " + url); };
   else ctx.device.urlOpener = [](const std::string& url) { LaunchUrl(url); };
@@ -54,15 +64,18 @@ void Configure(Context& ctx, const app::AppOptions& o) {
 
 // The script's commands, then the bot, when both are asked for.
 struct CombinedInput : InputSource {
+  InputSource* window = nullptr;
   InputScript* script = nullptr;
   game::AutoPlayer* bot = nullptr;
   void Feed(Input& in, const Time& t) override {
+    if (window) window->Feed(in, t);
     if (script) script->Feed(in, t);
     if (bot) bot->Feed(in, t);
   }
 };
 
 int RunHeadless(Context& ctx, const app::AppOptions& o) {
+  std::fprintf(stderr, "seed: %u\n", ctx.random.seed());
   InputScript script;
   if (!o.script.empty()) {
     const auto text = ReadTextFile(o.script);
@@ -75,6 +88,20 @@ int RunHeadless(Context& ctx, const app::AppOptions& o) {
   input.script = &script;
   input.bot = o.autoplay ? &bot : nullptr;
   engine.SetInputSource(&input);
+  // Headless sound is the loopback device, mixed by the game clock: deterministic and capturable.
+  auto audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Loopback);
+  OpenAlAudio* mix = audio.get();
+  mix->SetCapture(!o.audioCapture.empty());
+  ctx.audio = std::move(audio);
+  GlesRenderer* screen = nullptr;
+  if (!o.screenshot.empty()) {
+    RendererOptions ro;
+    ro.offscreen = true;
+    auto renderer = GlesRenderer::Create(ctx, ro);
+    renderer->SetDrawEachFrame(false);  // only the last frame is kept
+    screen = renderer.get();
+    ctx.renderer = std::move(renderer);
+  }
   game::InstallGame(ctx);
   game::StartGame(ctx);
   if (o.frames) engine.RunFrames(*o.frames);
@@ -85,6 +112,32 @@ int RunHeadless(Context& ctx, const app::AppOptions& o) {
   } else {
     engine.RunSeconds(10.0);
   }
+  if (screen) {
+    screen->Render();
+    screen->SaveScreenshot(o.screenshot);
+  }
+  if (!o.audioCapture.empty()) WriteWav(o.audioCapture, mix->captured(), OpenAlAudio::kSampleRate, 2);
+  ctx.world.DestroyAll();
+  return 0;
+}
+
+int RunWindowed(Context& ctx, const app::AppOptions& o) {
+  std::fprintf(stderr, "seed: %u\n", ctx.random.seed());
+  RendererOptions ro;
+  ro.vsync = ctx.device.vSyncCount > 0;
+  auto renderer = GlesRenderer::Create(ctx, ro);
+  GlesRenderer* window = renderer.get();
+  ctx.renderer = std::move(renderer);
+  ctx.audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Device);  // silent when no device opens
+  Engine engine(ctx, std::make_unique<RealClock>(static_cast<float>(ctx.device.targetFrameRate)));
+  game::AutoPlayer bot;
+  CombinedInput input;
+  input.window = &window->windowInput();
+  input.bot = o.autoplay ? &bot : nullptr;
+  engine.SetInputSource(&input);
+  game::InstallGame(ctx);
+  game::StartGame(ctx);
+  while (!ctx.device.quitRequested) engine.Frame();
   ctx.world.DestroyAll();
   return 0;
 }
@@ -106,14 +159,9 @@ int main(int argc, char** argv) {
   try {
     Context ctx;
     Configure(ctx, options);
-    if (!options.command.empty()) {
-      std::fprintf(stderr, "rebound: unknown command %s\n", options.command[0].c_str());
-      return 2;
-    }
-    if (!options.headless) {
-      std::fprintf(stderr, "rebound: this build has no window yet; run with --headless\n");
-      return 1;
-    }
+    if (!options.command.empty()) return game::RunSaveCommand(options.command, ctx.settings);
+    InstallDesktopAnalytics(ctx.Plain<AnalyticsServices>(), ctx.dataFolder);
+    if (!options.headless) return RunWindowed(ctx, options);
     return RunHeadless(ctx, options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rebound: %s\n", e.what());

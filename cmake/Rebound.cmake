@@ -1,5 +1,7 @@
 # Shared compile settings for every target of the project.
 set(REBOUND_ASSETS_DIR "${CMAKE_SOURCE_DIR}/assets")
+# Content made at build time (the synthesised sound clips), a second resource root.
+set(REBOUND_GENERATED_ASSETS_DIR "${CMAKE_BINARY_DIR}/generated/assets")
 
 if(REBOUND_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -10,5 +12,6 @@ endif()
 function(rebound_target_options target)
   # -Wno-restrict: g++ 12 reports false overlaps in std::string concatenation at -O3 (GCC PR 105329).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter -Wno-restrict)
-  target_compile_definitions(${target} PRIVATE REBOUND_ASSETS_DIR="${REBOUND_ASSETS_DIR}")
+  target_compile_definitions(${target} PRIVATE REBOUND_ASSETS_DIR="${REBOUND_ASSETS_DIR}"
+                                                REBOUND_GENERATED_ASSETS_DIR="${REBOUND_GENERATED_ASSETS_DIR}")
 endfunction()

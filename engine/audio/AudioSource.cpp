@@ -26,8 +26,10 @@ void AudioSource::Update() {
   position_ += dt * pitch;
   const float length = clip ? clip->length() : 0;
   if (position_ < length) return;
-  if (loop && length > 0) position_ = std::fmod(position_, length);
-  else Stop();
+  if (loop && length > 0)
+    position_ = std::fmod(position_, length);
+  else
+    Stop();
 }
 
 void AudioSource::OnEnable() {

@@ -107,13 +107,21 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Create(Context& ctx, Output output) {
   } else {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
       throw std::runtime_error("audio: OpenAL has no ALC_SOFT_loopback");
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    im.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    im.renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!open || !im.renderSamples) throw std::runtime_error("audio: loopback functions missing");
     im.device = open(nullptr);
     if (!im.device) throw std::runtime_error("audio: the loopback device did not open");
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                            ALC_FREQUENCY, kSampleRate, 0};
+    // Float output: OpenAL Soft dithers 16-bit output, which would put noise into silence.
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            kSampleRate,
+                            0};
     im.context = alcCreateContext(im.device, attrs);
   }
   if (!im.context || !alcMakeContextCurrent(im.context)) {
@@ -141,9 +149,11 @@ void OpenAlAudio::Step(float dt) {
   const auto n = static_cast<ALCsizei>(std::floor(im.pendingSamples));
   if (n <= 0) return;
   im.pendingSamples -= n;
-  std::vector<int16_t> block(static_cast<size_t>(n) * 2);
+  std::vector<float> block(static_cast<size_t>(n) * 2);
   im.renderSamples(im.device, block.data(), n);
-  if (capture_) captured_.insert(captured_.end(), block.begin(), block.end());
+  if (capture_)
+    for (float v : block)
+      captured_.push_back(static_cast<int16_t>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, v)) * 32767.0f)));
 }
 
 void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate, int channels) {

@@ -14,8 +14,9 @@ Context::Context() : previous_(g_current) {
 }
 
 Context::~Context() {
-  // Systems and plain managers go while this context is still current; the members then
-  // unwind in reverse order (tasks before the world whose objects they refer to).
+  // Everything that may still reach the world goes while this context is current: task frames
+  // first (their locals may hand objects back to pools), then the systems and plain managers.
+  tasks.Clear();
   physics.reset();
   audio.reset();
   renderer.reset();

@@ -20,8 +20,14 @@ void ReportError(const std::string& name, const std::exception_ptr& error) {
 }
 }  // namespace
 
-TaskScheduler::~TaskScheduler() {
-  for (Entry& e : entries_)
+TaskScheduler::~TaskScheduler() { Clear(); }
+
+void TaskScheduler::Clear() {
+  // Move the list out first: a frame's destructors may start or stop tasks.
+  std::vector<Entry> entries = std::move(entries_);
+  entries_.clear();
+  live_.clear();
+  for (Entry& e : entries)
     if (e.handle) e.handle.destroy();
 }
 

@@ -20,6 +20,7 @@ class TaskScheduler {
   void Stop(Handle owner, std::string_view name);  // every running task of that name
   void Stop(TaskRef task);
   void StopAll(Handle owner);
+  void Clear();  // destroys every task frame
   bool IsRunning(TaskRef task) const { return live_.contains(task.id); }
   size_t RunningCount() const { return live_.size(); }
 

@@ -20,10 +20,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -102,8 +102,8 @@ struct ShapeSig {
 
 struct Body {
   Ref<GameObject> go;
-  Ref<Rigidbody> rb;   // on this object (Kinematic, Dynamic)
-  Handle attachedRb;   // the rigid body the colliders belong to; null for Static
+  Ref<Rigidbody> rb;  // on this object (Kinematic, Dynamic)
+  Handle attachedRb;  // the rigid body the colliders belong to; null for Static
   Kind kind = Kind::Static;
 
   std::vector<Ref<Collider>> colliders;  // enabled, in attach order; index = compound child
@@ -273,7 +273,8 @@ class BulletPhysics final : public PhysicsSystem {
     Rigidbody* rb = go->GetComponent<Rigidbody>();
     if (rb && !rb->IsActiveAndEnabled()) rb = nullptr;
     for (const Ref<Component>& ref : go->components())
-      if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->IsActiveAndEnabled()) b.colliders.push_back(c);
+      if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->IsActiveAndEnabled())
+        b.colliders.push_back(c);
     Rigidbody* attached = rb;
     if (!attached && !b.colliders.empty()) attached = b.colliders.front()->attachedRigidbody();
     if (attached && !attached->IsActiveAndEnabled()) attached = nullptr;
@@ -281,7 +282,8 @@ class BulletPhysics final : public PhysicsSystem {
 
     b.rb = rb;
     b.attachedRb = attached ? attached->GetHandle() : Handle{};
-    b.kind = rb ? (rb->isKinematic() ? Kind::Kinematic : Kind::Dynamic) : (attached ? Kind::Follower : Kind::Static);
+    b.kind = rb ? (rb->isKinematic() ? Kind::Kinematic : Kind::Dynamic)
+                : (attached ? Kind::Follower : Kind::Static);
     if (!BuildShape(b, *go)) return;
 
     const btTransform pose(ToBt(go->rotation()), ToBt(go->position()));
@@ -311,7 +313,8 @@ class BulletPhysics final : public PhysicsSystem {
         b.object->setCollisionFlags((b.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                     btCollisionObject::CF_KINEMATIC_OBJECT);
     }
-    if (!b.anySolid) b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (!b.anySolid)
+      b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (neverSleeps) b.object->setActivationState(DISABLE_DEACTIVATION);
     b.object->setUserPointer(&b);
 
@@ -343,7 +346,8 @@ class BulletPhysics final : public PhysicsSystem {
                                        : sig.dims.x > 0 && sig.dims.y > 0 && sig.dims.z > 0 &&
                                              std::isfinite(sig.dims.x + sig.dims.y + sig.dims.z);
       if (!valid) {
-        Context::Current().log.Error("physics: " + go.name() + " has a collider with a non-positive size; left out");
+        Context::Current().log.Error("physics: " + go.name() +
+                                     " has a collider with a non-positive size; left out");
         return false;
       }
       b.sigs.push_back(sig);
@@ -530,7 +534,7 @@ class BulletPhysics final : public PhysicsSystem {
 
   std::vector<std::unique_ptr<Body>> bodies_;
   std::unordered_map<uint64_t, size_t> index_;  // object handle -> bodies_ slot
-  std::vector<Handle> dirty_;                    // in marking order, for determinism
+  std::vector<Handle> dirty_;                   // in marking order, for determinism
   std::unordered_set<uint64_t> dirtySet_;
   std::vector<ContactKey> previous_, current_, began_;
   double accumulator_ = 0;
@@ -546,7 +550,9 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
   registry.Register<BoxCollider>("BoxCollider");
 }
 
-std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity) { return std::make_unique<BulletPhysics>(gravity); }
+std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity) {
+  return std::make_unique<BulletPhysics>(gravity);
+}
 
 namespace detail {
 void PhysicsChanged(GameObject* go) {

@@ -19,7 +19,8 @@ float CheckedMass(float m) {
 
 float CheckedDrag(const char* what, float d) {
   if (!(d >= 0) || !std::isfinite(d))
-    throw std::invalid_argument(std::string("Rigidbody: ") + what + " must be non-negative, got " + std::to_string(d));
+    throw std::invalid_argument(std::string("Rigidbody: ") + what + " must be non-negative, got " +
+                                std::to_string(d));
   return d;
 }
 

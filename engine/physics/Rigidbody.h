@@ -53,7 +53,7 @@ class Rigidbody : public Component {
   bool kinematic_ = false;
   Vec3 velocity_;
   Vec3 angularVelocity_;
-  Vec3 force_;                  // Force mode, consumed by the next fixed step
+  Vec3 force_;                    // Force mode, consumed by the next fixed step
   bool velocityChanged_ = false;  // set by the game since the last step: push into Bullet
 };
 

@@ -17,8 +17,7 @@ struct CtxDeleter {
 void CheckKeyIv(std::string_view key, std::string_view iv) {
   if (key.size() != kAesBlock)
     throw CryptoError("AES key must be 16 bytes, got " + std::to_string(key.size()));
-  if (iv.size() != kAesBlock)
-    throw CryptoError("AES IV must be 16 bytes, got " + std::to_string(iv.size()));
+  if (iv.size() != kAesBlock) throw CryptoError("AES IV must be 16 bytes, got " + std::to_string(iv.size()));
 }
 
 // One EVP pass; OpenSSL's error queue is cleared on failure so a later call starts clean.
@@ -53,8 +52,7 @@ std::string Run(bool encrypt, std::string_view in, std::string_view key, std::st
 constexpr std::array<signed char, 256> MakeDecodeTable() {
   std::array<signed char, 256> t{};
   for (auto& x : t) x = -1;
-  constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (size_t i = 0; i < alphabet.size(); ++i)
     t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
   return t;
@@ -71,26 +69,23 @@ std::string Aes128CbcDecrypt(std::string_view cipher, std::string_view key, std:
   CheckKeyIv(key, iv);
   if (cipher.empty()) throw CryptoError("AES ciphertext is empty");
   if (cipher.size() % kAesBlock != 0)
-    throw CryptoError("AES ciphertext length " + std::to_string(cipher.size()) +
-                      " is not a multiple of 16");
+    throw CryptoError("AES ciphertext length " + std::to_string(cipher.size()) + " is not a multiple of 16");
   return Run(false, cipher, key, iv);
 }
 
 std::string Base64Encode(std::string_view bytes) {
-  if (bytes.size() > static_cast<size_t>(INT_MAX) / 4 * 3)
-    throw CryptoError("Base64 input too large");
+  if (bytes.size() > static_cast<size_t>(INT_MAX) / 4 * 3) throw CryptoError("Base64 input too large");
   std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');  // EVP_EncodeBlock writes a NUL
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(bytes.size()));
+  const int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   out.resize(static_cast<size_t>(n));
   return out;
 }
 
 std::string Base64Decode(std::string_view text) {
   if (text.size() % 4 != 0)
-    throw CryptoError("Base64 text length " + std::to_string(text.size()) +
-                      " is not a multiple of 4");
+    throw CryptoError("Base64 text length " + std::to_string(text.size()) + " is not a multiple of 4");
   size_t pad = 0;
   if (!text.empty() && text.back() == '=') pad = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
   // Validate ourselves: EVP_DecodeBlock skips leading/trailing white space and keeps "=" bytes.
@@ -100,9 +95,9 @@ std::string Base64Decode(std::string_view text) {
   }
   if (text.size() > static_cast<size_t>(INT_MAX)) throw CryptoError("Base64 text too large");
   std::string out(text.size() / 4 * 3, '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(text.data()),
-                                static_cast<int>(text.size()));
+  const int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (n < 0) throw CryptoError("Base64 text is malformed");
   out.resize(static_cast<size_t>(n) - pad);
   return out;

@@ -46,15 +46,13 @@ class JavaBridge {
   // `name` is dotted ("android.widget.Toast"); the class is initialised.
   virtual JavaRef FindClass(std::string_view name) = 0;
   // `signature` is the JNI type signature ("Landroid/app/Activity;").
-  virtual JavaRef GetStaticObjectField(JavaRef cls, std::string_view name,
-                                       std::string_view signature) = 0;
+  virtual JavaRef GetStaticObjectField(JavaRef cls, std::string_view name, std::string_view signature) = 0;
   virtual int32_t GetStaticIntField(JavaRef cls, std::string_view name) = 0;
   // `signature` is the JNI method signature ("()Landroid/content/Context;"). A null result is
   // JavaRef{}.
   virtual JavaRef CallObjectMethod(JavaRef obj, std::string_view name, std::string_view signature,
                                    std::span<const JavaArg> args = {}) = 0;
-  virtual JavaRef CallStaticObjectMethod(JavaRef cls, std::string_view name,
-                                         std::string_view signature,
+  virtual JavaRef CallStaticObjectMethod(JavaRef cls, std::string_view name, std::string_view signature,
                                          std::span<const JavaArg> args = {}) = 0;
   virtual void CallVoidMethod(JavaRef obj, std::string_view name, std::string_view signature,
                               std::span<const JavaArg> args = {}) = 0;

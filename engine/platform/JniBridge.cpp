@@ -162,8 +162,8 @@ jobject Get(const JniBridge::State& s, JavaRef ref, const char* role) {
   std::lock_guard lk(s.mu);
   auto it = s.refs.find(ref.id);
   if (it == s.refs.end())
-    throw JavaError(std::string("unknown or released Java handle ") + std::to_string(ref.id) +
-                    " passed as " + role);
+    throw JavaError(std::string("unknown or released Java handle ") + std::to_string(ref.id) + " passed as " +
+                    role);
   return it->second;
 }
 
@@ -220,9 +220,8 @@ JniBridge::JniBridge(JavaVM_* vm, ErrorSink onError) : s_(std::make_unique<State
   if (!vm) throw JavaError("JniBridge needs a Java VM");
   s_->owner = this;
   s_->vm = vm;
-  s_->onError = onError ? std::move(onError) : ErrorSink([](const std::string& m) {
-    std::fprintf(stderr, "%s\n", m.c_str());
-  });
+  s_->onError = onError ? std::move(onError)
+                        : ErrorSink([](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); });
   JNIEnv* env = EnvOf(vm);
   jclass runnable = env->FindClass("org/rebound/engine/NativeRunnable");
   Check(env, "cannot find the engine class org.rebound.engine.NativeRunnable");
@@ -358,9 +357,9 @@ JavaRef JniBridge::NewRunnable(std::function<void(JavaBridge&)> body) {
     id = s_->nextRunnable++;
     s_->runnables.emplace(id, std::move(body));
   }
-  jobject r = env->NewObject(s_->runnableClass, s_->runnableCtor,
-                             static_cast<jlong>(reinterpret_cast<uintptr_t>(s_.get())),
-                             static_cast<jlong>(id));
+  jobject r =
+      env->NewObject(s_->runnableClass, s_->runnableCtor,
+                     static_cast<jlong>(reinterpret_cast<uintptr_t>(s_.get())), static_cast<jlong>(id));
   try {
     Check(env, "cannot make a NativeRunnable");
   } catch (...) {

@@ -37,8 +37,7 @@ class JniBridge final : public JavaBridge {
   JniBridge& operator=(const JniBridge&) = delete;
 
   JavaRef FindClass(std::string_view name) override;
-  JavaRef GetStaticObjectField(JavaRef cls, std::string_view name,
-                               std::string_view signature) override;
+  JavaRef GetStaticObjectField(JavaRef cls, std::string_view name, std::string_view signature) override;
   int32_t GetStaticIntField(JavaRef cls, std::string_view name) override;
   JavaRef CallObjectMethod(JavaRef obj, std::string_view name, std::string_view signature,
                            std::span<const JavaArg> args = {}) override;
@@ -50,7 +49,7 @@ class JniBridge final : public JavaBridge {
   JavaRef NewRunnable(std::function<void(JavaBridge&)> body) override;
   void Release(JavaRef ref) override;
 
-  size_t LiveHandleCount() const;  // for tests: handles not yet released
+  size_t LiveHandleCount() const;       // for tests: handles not yet released
   size_t PendingRunnableCount() const;  // runnables made but not yet run
 
   struct State;  // public only for the JNI callback in JniBridge.cpp

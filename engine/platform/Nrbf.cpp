@@ -26,8 +26,7 @@ class Reader {
   size_t left() const { return b_.size() - pos_; }
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw NrbfError("not a one-string MS-NRBF stream: " + what + " at offset " +
-                    std::to_string(pos_));
+    throw NrbfError("not a one-string MS-NRBF stream: " + what + " at offset " + std::to_string(pos_));
   }
   unsigned char Byte(const char* what) {
     if (left() < 1) Fail(std::string("truncated before ") + what);
@@ -36,7 +35,8 @@ class Reader {
   int32_t Int32(const char* what) {
     if (left() < 4) Fail(std::string("truncated before ") + what);
     uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<unsigned char>(b_[pos_ + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      u |= static_cast<uint32_t>(static_cast<unsigned char>(b_[pos_ + i])) << (8 * i);
     pos_ += 4;
     return static_cast<int32_t>(u);
   }
@@ -116,8 +116,8 @@ std::string ReadStringStream(std::string_view bytes) {
   {
     const size_t at = r.pos();
     if (r.Byte("the root record") != kBinaryObjectString) {
-      throw NrbfError("not a one-string MS-NRBF stream: the root record at offset " +
-                      std::to_string(at) + " is not a BinaryObjectString");
+      throw NrbfError("not a one-string MS-NRBF stream: the root record at offset " + std::to_string(at) +
+                      " is not a BinaryObjectString");
     }
   }
   r.Expect(kRootId, "object id");

@@ -39,7 +39,7 @@ class MeshRenderer : public Component {
 class Camera : public Component {
  public:
   bool orthographic = false;
-  float fieldOfView = 60;   // vertical, degrees
+  float fieldOfView = 60;  // vertical, degrees
   float orthographicSize = 7;
   float nearClip = 0.3f;
   float farClip = 100;

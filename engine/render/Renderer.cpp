@@ -138,13 +138,15 @@ void BuildSphere(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
     for (int s = 0; s <= segs; ++s) {
       const float th = 2 * 3.14159265f * s / segs;
       const float x = std::sin(phi) * std::cos(th), y = std::cos(phi), z = std::sin(phi) * std::sin(th);
-      v.push_back({x * 0.5f, y * 0.5f, z * 0.5f, x, y, z, static_cast<float>(s) / segs, 1 - static_cast<float>(r) / rings});
+      v.push_back({x * 0.5f, y * 0.5f, z * 0.5f, x, y, z, static_cast<float>(s) / segs,
+                   1 - static_cast<float>(r) / rings});
     }
   }
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < segs; ++s) {
       const auto a = static_cast<uint16_t>(r * (segs + 1) + s), b = static_cast<uint16_t>(a + segs + 1);
-      for (uint16_t k : {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(b + 1)})
+      for (uint16_t k : {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b,
+                         static_cast<uint16_t>(b + 1)})
         idx.push_back(k);
     }
 }
@@ -384,7 +386,8 @@ GlesRenderer::Impl::~Impl() {
 void GlesRenderer::Impl::Open() {
   if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -405,11 +408,13 @@ void GlesRenderer::Impl::Open() {
     }
     w = h * kCanvasW / kCanvasH;
   }
-  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  window =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window && !options.offscreen) {  // no multisampling on this display: try without
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   }
   if (!window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
   gl = SDL_GL_CreateContext(window);
@@ -477,7 +482,8 @@ const Texture* GlesRenderer::Impl::FileTexture(const std::string& path) {
       // Image rows are top-down; flip so that v = 0 is the bottom, as the meshes' uvs expect.
       std::vector<stbi_uc> flipped(static_cast<size_t>(t.w) * t.h * 4);
       for (int y = 0; y < t.h; ++y)
-        std::copy_n(px + static_cast<size_t>(t.h - 1 - y) * t.w * 4, t.w * 4, flipped.data() + static_cast<size_t>(y) * t.w * 4);
+        std::copy_n(px + static_cast<size_t>(t.h - 1 - y) * t.w * 4, t.w * 4,
+                    flipped.data() + static_cast<size_t>(y) * t.w * 4);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
       glGenerateMipmap(GL_TEXTURE_2D);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -515,7 +521,8 @@ const Texture* GlesRenderer::Impl::TextTexture(const std::string& text, int px, 
                                 : align == Label::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                : TTF_WRAPPED_ALIGN_CENTER);
   const SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapPx)));
+  SDL_Surface* s =
+      TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapPx)));
   if (!s) return nullptr;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
@@ -527,7 +534,8 @@ const Texture* GlesRenderer::Impl::TextTexture(const std::string& text, int px, 
   const auto* bytes = static_cast<const uint8_t*>(argb->pixels);
   for (int y = 0; y < t.h; ++y)
     for (int x = 0; x < t.w; ++x) {
-      const uint32_t pixel = *reinterpret_cast<const uint32_t*>(bytes + static_cast<size_t>(y) * argb->pitch + x * 4);
+      const uint32_t pixel =
+          *reinterpret_cast<const uint32_t*>(bytes + static_cast<size_t>(y) * argb->pitch + x * 4);
       alpha[static_cast<size_t>(y) * t.w + x] = static_cast<uint8_t>(pixel >> 24);
     }
   SDL_FreeSurface(argb);
@@ -689,8 +697,10 @@ void GlesRenderer::Impl::DrawUi() {
   auto drawText = [&](const Texture* t, const UiRect& r, Label::Align align, Color c) {
     const float w = t->w / pixel, h = t->h / pixel;
     float x = r.x + (r.w - w) / 2;
-    if (align == Label::Align::Left) x = r.x;
-    else if (align == Label::Align::Right) x = r.x + r.w - w;
+    if (align == Label::Align::Left)
+      x = r.x;
+    else if (align == Label::Align::Right)
+      x = r.x + r.w - w;
     const float y = r.y + (r.h - h) / 2;
     glBindTexture(GL_TEXTURE_2D, t->id);
     glUniform4f(uUV, 0, 0, 1, 1);
@@ -719,7 +729,8 @@ void GlesRenderer::Impl::DrawUi() {
     if (const Label* l = n.go->GetComponent<Label>(); l && l->enabled && !l->text.empty()) {
       const int px = static_cast<int>(std::lround(l->fontSize * pixel));
       const int wrap = l->wrap ? static_cast<int>(r.w * pixel) : 0;
-      if (const Texture* t = TextTexture(l->text, px, l->bold, wrap, l->alignment)) drawText(t, r, l->alignment, l->color);
+      if (const Texture* t = TextTexture(l->text, px, l->bold, wrap, l->alignment))
+        drawText(t, r, l->alignment, l->color);
     }
   }
   glBindVertexArray(0);
@@ -764,9 +775,12 @@ void GlesRenderer::Impl::Feed(Input& input, const Time&) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: ctx->device.Quit(); break;
+      case SDL_QUIT:
+        ctx->device.Quit();
+        break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) input.PressBack();
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+          input.PressBack();
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -786,12 +800,16 @@ void GlesRenderer::Impl::Feed(Input& input, const Time&) {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
         const Vec2 p = ToCanvas(e.tfinger.x * ww, e.tfinger.y * wh);
-        if (e.type == SDL_FINGERDOWN) press(p);
-        else if (e.type == SDL_FINGERUP) release(p);
-        else if (mouseDown) input.SetFinger(true, p);
+        if (e.type == SDL_FINGERDOWN)
+          press(p);
+        else if (e.type == SDL_FINGERUP)
+          release(p);
+        else if (mouseDown)
+          input.SetFinger(true, p);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -837,7 +855,8 @@ Image GlesRenderer::ReadFrame() const {
   glReadPixels(impl_->vx, impl_->vy, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   const size_t stride = static_cast<size_t>(img.width) * 4;
   for (int y = 0; y < img.height; ++y)  // GL rows are bottom-up
-    std::copy_n(rows.data() + static_cast<size_t>(img.height - 1 - y) * stride, stride, img.rgba.data() + y * stride);
+    std::copy_n(rows.data() + static_cast<size_t>(img.height - 1 - y) * stride, stride,
+                img.rgba.data() + y * stride);
   return img;
 }
 

@@ -26,21 +26,30 @@ const AnalyticsValue* AnalyticsMap::Find(std::string_view key) const {
 
 const char* ToString(FlurryClient::LogLevel level) {
   switch (level) {
-    case FlurryClient::LogLevel::Verbose: return "verbose";
-    case FlurryClient::LogLevel::Debug: return "debug";
-    case FlurryClient::LogLevel::Info: return "info";
-    case FlurryClient::LogLevel::Warn: return "warn";
-    case FlurryClient::LogLevel::Error: return "error";
-    case FlurryClient::LogLevel::Assert: return "assert";
+    case FlurryClient::LogLevel::Verbose:
+      return "verbose";
+    case FlurryClient::LogLevel::Debug:
+      return "debug";
+    case FlurryClient::LogLevel::Info:
+      return "info";
+    case FlurryClient::LogLevel::Warn:
+      return "warn";
+    case FlurryClient::LogLevel::Error:
+      return "error";
+    case FlurryClient::LogLevel::Assert:
+      return "assert";
   }
   return "?";
 }
 
 const char* ToString(FlurryClient::Gender gender) {
   switch (gender) {
-    case FlurryClient::Gender::Male: return "male";
-    case FlurryClient::Gender::Female: return "female";
-    case FlurryClient::Gender::Unknown: return "unknown";
+    case FlurryClient::Gender::Male:
+      return "male";
+    case FlurryClient::Gender::Female:
+      return "female";
+    case FlurryClient::Gender::Unknown:
+      return "unknown";
   }
   return "?";
 }

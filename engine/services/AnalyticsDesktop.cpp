@@ -35,7 +35,8 @@ std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 
 }  // namespace
 
-JsonLinesFile::JsonLinesFile(std::string path, size_t maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) {}
+JsonLinesFile::JsonLinesFile(std::string path, size_t maxBytes)
+    : path_(std::move(path)), maxBytes_(maxBytes) {}
 
 bool JsonLinesFile::Append(std::string_view line) {
   std::error_code ec;
@@ -61,7 +62,8 @@ bool JsonLinesFile::Append(std::string_view line) {
   return true;
 }
 
-DesktopFlurryClient::DesktopFlurryClient(std::string path, size_t maxBytes) : file_(std::move(path), maxBytes) {}
+DesktopFlurryClient::DesktopFlurryClient(std::string path, size_t maxBytes)
+    : file_(std::move(path), maxBytes) {}
 
 void DesktopFlurryClient::Start(const StartOptions& o) {
   Json j = Line("flurry", "start");
@@ -123,6 +125,12 @@ void DesktopEngineAnalytics::CustomEvent(std::string_view name, const AnalyticsM
   }
   j["params"] = std::move(p);
   file_.Append(Dump(j));
+}
+
+void InstallDesktopAnalytics(AnalyticsServices& services, const std::string& dataFolder) {
+  const std::string path = dataFolder + "/" + std::string(kAnalyticsFileName);
+  services.flurry = std::make_unique<DesktopFlurryClient>(path);
+  services.engine = std::make_unique<DesktopEngineAnalytics>(path);
 }
 
 }  // namespace rebound

@@ -59,4 +59,7 @@ class DesktopEngineAnalytics final : public EngineAnalyticsClient {
   JsonLinesFile file_;
 };
 
+// Puts both desktop backends in `services`, writing to "<dataFolder>/analytics.jsonl".
+void InstallDesktopAnalytics(AnalyticsServices& services, const std::string& dataFolder);
+
 }  // namespace rebound

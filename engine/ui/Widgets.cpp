@@ -65,7 +65,8 @@ std::vector<Ordered> OrderedUi(Context& ctx, Pred&& keep) {
     if (keep(go)) out.push_back({go, order, out.size()});
   };
   for (GameObject* root : ctx.world.RootObjects()) Walk(root, 0, visit);
-  std::stable_sort(out.begin(), out.end(), [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
   return out;
 }
 
@@ -157,7 +158,8 @@ void Grid::Reposition() const {
 }
 
 void Grid::Load(const Properties& p) {
-  arrangement = p.String("arrangement", "horizontal") == "vertical" ? Arrangement::Vertical : Arrangement::Horizontal;
+  arrangement =
+      p.String("arrangement", "horizontal") == "vertical" ? Arrangement::Vertical : Arrangement::Horizontal;
   cellWidth = p.Float("cellWidth", cellWidth);
   cellHeight = p.Float("cellHeight", cellHeight);
   maxPerLine = p.Int("maxPerLine", maxPerLine);

@@ -75,7 +75,8 @@ void SoundManager::PlaybackSound(SoundType soundType, int index) {
     case SoundType::Effect: {
       if (_soundMute) return;
       if (index < 0 || index >= static_cast<int>(_effectSoundResourceList.size())) {
-        Context::Current().log.Error("SoundManager: no effect " + std::to_string(index));
+        Context::Current().log.Error("SoundManager: no effect " + std::to_string(index) +
+                                     (_isInitialized ? "" : " (Initialize has not run)"));
         return;
       }
       GameObject* go = SpawnAudio("Sound_Effect");
@@ -83,8 +84,10 @@ void SoundManager::PlaybackSound(SoundType soundType, int index) {
       if (src) {
         src->clip = _effectSoundResourceList[static_cast<size_t>(index)];
         src->volume = index == 4 ? 0.7f : 1.0f;
-        if (index == 5) src->pitch = 1.2f;
-        else if (index == 4) src->pitch = 1.1f;
+        if (index == 5)
+          src->pitch = 1.2f;
+        else if (index == 4)
+          src->pitch = 1.1f;
         src->loop = false;
       }
       StartTask(PlayAndRecycle(soundType, go, src));
@@ -102,7 +105,8 @@ void SoundManager::PlaybackSound(SoundType soundType, int index) {
       StartTask(PlayAndRecycle(soundType, go, src));
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -123,19 +127,27 @@ void SoundManager::StopSound(SoundType soundType, int index) {
     slot.Reset();
   };
   switch (soundType) {
-    case SoundType::Title: release(_titleAudio); break;
-    case SoundType::BGM: release(BGMAudio_); break;
-    case SoundType::Effect: release(_effectAudio); break;
+    case SoundType::Title:
+      release(_titleAudio);
+      break;
+    case SoundType::BGM:
+      release(BGMAudio_);
+      break;
+    case SoundType::Effect:
+      release(_effectAudio);
+      break;
     case SoundType::All:
       release(_titleAudio);
       release(BGMAudio_);
       release(_effectAudio);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
-rebound::Task SoundManager::PlayAndRecycle(SoundType soundType, Ref<GameObject> audio, Ref<AudioSource> source) {
+rebound::Task SoundManager::PlayAndRecycle(SoundType soundType, Ref<GameObject> audio,
+                                           Ref<AudioSource> source) {
   if (!audio || !source) co_return;
   source->Play();
   while (source && source->isPlaying()) co_await rebound::NextFrame();

@@ -9,11 +9,12 @@
 #include "engine/input/Input.h"
 #include "game/ads/TotalAdsManager.h"
 #include "game/audio/SoundManager.h"
-#include "game/core/GameServices.h"
+#include "game/data/DataManager.h"
 #include "game/gameplay/ItemComponent.h"
 #include "game/gameplay/ObjectComponent.h"
 #include "game/gameplay/PlayerController.h"
 #include "game/social/SocialManager.h"
+#include "game/ui/ShowToast.h"
 #include "game/ui/UIManager.h"
 
 using rebound::Context;
@@ -26,6 +27,17 @@ Context& Ctx() { return Context::Current(); }
 
 void PlayEffect(int index) {
   if (SoundManager* s = SoundManager::Instance()) s->PlaybackSound(SoundManager::SoundType::Effect, index);
+}
+
+// The data store raises file errors to its caller; here a failed save must not cost the player
+// the score board, so it is reported and the flow goes on.
+void SaveGameInfo(game::DataManager* data) {
+  if (!data) return;
+  try {
+    data->Save_GameInfo();
+  } catch (const std::exception& e) {
+    Ctx().log.Error(std::string("saving the game info failed: ") + e.what());
+  }
 }
 }  // namespace
 
@@ -236,7 +248,7 @@ void GameManager::Init_GamePlayState() {
     Set_Param();
     Reset_Object();
   }
-  game::AddPlayCount();
+  if (game::DataManager* data = game::DataManager::Instance()) data->AddPlayCount();
   SetPlayer();
   StartTask("ObjectGenerator", ObjectGenerator());
   if (UIManager* ui = UIManager::Instance()) {
@@ -289,21 +301,24 @@ void GameManager::OnPopupQuit() {
   if (UIManager* ui = UIManager::Instance()) ui->OnPopupQuit(true);
 }
 
-void GameManager::GameQuit() { game::GameQuit(); }
+void GameManager::GameQuit() {
+  if (game::DataManager* data = game::DataManager::Instance()) data->GameQuit();
+}
 
 void GameManager::Touch_Achievement() {
   if (SocialManager::IsLoggedIn()) SocialManager::Instance().ShowAchievementsUI();
-  else game::Toast("Not Loggied In");
+  else ShowToast::Instance().OnMessage("Not Loggied In");
 }
 
 void GameManager::Touch_Leaderboard() {
   if (SocialManager::IsLoggedIn()) SocialManager::Instance().ShowLeaderboardUI();
-  else game::Toast("Not Loggied In");
+  else ShowToast::Instance().OnMessage("Not Loggied In");
 }
 
 void GameManager::AppRating() {
-  game::SetAppRatingComplete();
-  game::SaveGameInfo();
+  game::DataManager* data = game::DataManager::Instance();
+  if (data) data->AppRatingComplete = true;
+  SaveGameInfo(data);
   Ctx().device.OpenURL(Ctx().settings.Get("CommonData.AppDetialsUrl"));
 }
 
@@ -314,7 +329,8 @@ void GameManager::Touch_CloudSave() {
   if (UIManager* ui = UIManager::Instance()) ui->OnPopupSelection(true, static_cast<int>(CurrentSelectionPopupType));
 }
 
-void GameManager::CloudDataSave() { game::CloudSave(); }
+// The cloud save chain belongs to the Play Games saved-games work, which is not built yet.
+void GameManager::CloudDataSave() { Ctx().log.Warning("cloud save is not available in this build"); }
 
 void GameManager::Touch_CloudLoad() { SocialManager::Instance().ShowSelectUI(false); }
 
@@ -380,15 +396,16 @@ void GameManager::GameOver() {
 }
 
 void GameManager::ScoreBoardDirection() {
-  game::SetScore(_currentScore);
-  game::CheckAchievements();
-  game::SaveGameInfo();
   Ctx().trace.Emit("gameover").Int("score", _currentScore);
+  game::DataManager* data = game::DataManager::Instance();
+  if (data) data->SetScore(_currentScore);
+  // The achievement walk comes with the Play Games achievements.
+  SaveGameInfo(data);
   if (UIManager* ui = UIManager::Instance()) {
     ui->SetGameOverScore(_currentScore);
     ui->SetBestScore();
     ui->OnUI_GameOver(true);
-    if (game::CheckRatingActivity()) ui->OnPopupAppRating(true);
+    if (data && data->CheckRatingActivity()) ui->OnPopupAppRating(true);
   }
 }
 

@@ -28,11 +28,18 @@ void AnalyticsManager::EventLog_UserInfo(const rebound::AnalyticsMap& dataDic) {
   services.flurry->SetReportLocation(true);
 }
 
-void AnalyticsManager::EventLog_LoggedIn(const rebound::AnalyticsMap* d) { Send("EventLog_LoggedIn", "LogIn", d); }
-void AnalyticsManager::EventLog_BuyItem(const rebound::AnalyticsMap* d) { Send("EventLog_BuyItem", "BuyItem", d); }
-void AnalyticsManager::EventLog_LoggedOut(const rebound::AnalyticsMap* d) { Send("EventLog_LoggedOut", "LogOut", d); }
+void AnalyticsManager::EventLog_LoggedIn(const rebound::AnalyticsMap* d) {
+  Send("EventLog_LoggedIn", "LogIn", d);
+}
+void AnalyticsManager::EventLog_BuyItem(const rebound::AnalyticsMap* d) {
+  Send("EventLog_BuyItem", "BuyItem", d);
+}
+void AnalyticsManager::EventLog_LoggedOut(const rebound::AnalyticsMap* d) {
+  Send("EventLog_LoggedOut", "LogOut", d);
+}
 
-void AnalyticsManager::Send(const char* operation, const char* eventName, const rebound::AnalyticsMap* dataDic) {
+void AnalyticsManager::Send(const char* operation, const char* eventName,
+                            const rebound::AnalyticsMap* dataDic) {
   Context& ctx = Context::Current();
   ctx.log.Info(std::string(" >>>>  ") + operation + " :: " + std::to_string(dataDic ? dataDic->size() : 0));
   if (!dataDic || dataDic->empty()) {

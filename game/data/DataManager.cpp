@@ -133,19 +133,26 @@ GameInfoData DataManager::ToRecord() const {
 
 void DataManager::Save_GameInfo() {
   if (GameInfoPath.empty()) {
-    throw std::runtime_error(LoadProblem.empty() ? "DataManager: the save path is not set (Initialize first)"
-                                                 : "DataManager: saving is off for this session: " + LoadProblem);
+    throw std::runtime_error(LoadProblem.empty()
+                                 ? "DataManager: the save path is not set (Initialize first)"
+                                 : "DataManager: saving is off for this session: " + LoadProblem);
   }
   rebound::WriteFileAtomic(GameInfoPath, EncodeSaveFile(GameInfoToJson(ToRecord()), Key()));
   Context::Current().trace.Emit("save");
 }
 
 std::string DataManager::AES_encrypt(const std::string& Input) const { return EncryptToBase64(Input, Key()); }
-std::string DataManager::AES_decrypt(const std::string& Input) const { return DecryptFromBase64(Input, Key()); }
+std::string DataManager::AES_decrypt(const std::string& Input) const {
+  return DecryptFromBase64(Input, Key());
+}
 
-std::string DataManager::ConvertLIstToString(const std::vector<int32_t>& list) { return ConvertListToString(list); }
+std::string DataManager::ConvertLIstToString(const std::vector<int32_t>& list) {
+  return ConvertListToString(list);
+}
 
-std::vector<int32_t> DataManager::ConvertStringToListInt(const std::string& str) { return ConvertStringToList(str); }
+std::vector<int32_t> DataManager::ConvertStringToListInt(const std::string& str) {
+  return ConvertStringToList(str);
+}
 
 std::vector<int32_t>& DataManager::FixListValueCount(std::vector<int32_t>& list, int32_t maxCnt) {
   while (static_cast<int64_t>(list.size()) < maxCnt) list.push_back(0);
@@ -162,8 +169,9 @@ std::string DataManager::GetUniqueID() {
   std::mt19937 gen(static_cast<uint32_t>(std::random_device{}()) ^
                    static_cast<uint32_t>(steady_clock::now().time_since_epoch().count()));
   const int32_t r = std::uniform_int_distribution<int32_t>(0, 999999999)(gen);
-  const std::string id = ctx.device.systemLanguage + "-" + ctx.device.platform + "-" + HexUpper(RoundToInt32(s)) +
-                         "-" + HexUpper(RoundToInt32(static_cast<double>(t))) + "-" + HexUpper(r);
+  const std::string id = ctx.device.systemLanguage + "-" + ctx.device.platform + "-" +
+                         HexUpper(RoundToInt32(s)) + "-" + HexUpper(RoundToInt32(static_cast<double>(t))) +
+                         "-" + HexUpper(r);
   ctx.prefs.SetString("ID", id);  // the store writes its file at once
   return id;
 }

@@ -61,9 +61,9 @@ class DataManager : public Singleton::SB<DataManager> {
   int32_t AdsVideoCheckCount = 0;
   double AdsVideoCheckTime = 0.0;
   int32_t ShowRewardAdsCount = 0;
-  bool IsAdsDataLoadComplete = false;     // Part 5.2
+  bool IsAdsDataLoadComplete = false;                         // Part 5.2
   std::vector<int32_t> _check_param{50, 100, 200, 400, 800};  // Part 6.1
-  std::vector<std::string> _gpgsIds;      // Part 6.1: filled from the settings by that Part
+  std::vector<std::string> _gpgsIds;  // Part 6.1: filled from the settings by that Part
 
   // --- Part 4.2 ---
   std::optional<rebound::AnalyticsMap> EventData_LogIn;

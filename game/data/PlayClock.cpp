@@ -55,7 +55,8 @@ void DataManager::EventLog_LogOut() {
 }
 
 void DataManager::EventLog_Login() {
-  const std::string tOut = LastLogOutTimeStamp > 0 ? UnixTimeStampToDateTime(LastLogOutTimeStamp).ToText() : "";
+  const std::string tOut =
+      LastLogOutTimeStamp > 0 ? UnixTimeStampToDateTime(LastLogOutTimeStamp).ToText() : "";
   const std::string tIn = ToLocalDateTime(wallClock()).ToText();
   rebound::AnalyticsMap m;
   m.Set("DEVICE_ID", DeviceID);
@@ -97,9 +98,13 @@ int32_t DataManager::GetLevel() const {
 
 double DataManager::GetTimeStamp() const { return LocalTimeStamp(wallClock()); }
 
-double DataManager::GetIntervalTimeStamp(double subtractionTime) const { return GetTimeStamp() - subtractionTime; }
+double DataManager::GetIntervalTimeStamp(double subtractionTime) const {
+  return GetTimeStamp() - subtractionTime;
+}
 
-LocalDateTime DataManager::UnixTimeStampToDateTime(double unixTimeStamp) { return UnixSecondsToLocal(unixTimeStamp); }
+LocalDateTime DataManager::UnixTimeStampToDateTime(double unixTimeStamp) {
+  return UnixSecondsToLocal(unixTimeStamp);
+}
 
 std::string DataManager::LoginIntervalToDay() const {
   if (!(LastLogOutTimeStamp > 0)) return "0";

@@ -70,7 +70,9 @@ void Read(const Json& j, const char* key, double& out) {
   auto it = j.find(key);
   if (it == j.end()) return;
   if (!it->is_number()) BadField(key, "a number", *it);
-  out = it->get<double>();
+  const double v = it->get<double>();
+  if (!std::isfinite(v)) BadField(key, "a finite number", *it);  // 1e999 reads as infinity
+  out = v;
 }
 
 template <class F>
@@ -143,7 +145,8 @@ std::string EncryptToBase64(std::string_view json, const SaveKey& k) {
 
 std::string DecryptFromBase64(std::string_view base64, const SaveKey& k) {
   const std::string cipher = Layer("save file Base64", [&] { return rebound::crypto::Base64Decode(base64); });
-  std::string json = Layer("save file decryption", [&] { return rebound::crypto::Aes128CbcDecrypt(cipher, k.key, k.iv); });
+  std::string json =
+      Layer("save file decryption", [&] { return rebound::crypto::Aes128CbcDecrypt(cipher, k.key, k.iv); });
   size_t bad = 0;
   if (!rebound::IsValidUtf8(json, &bad))
     throw SaveFileError("save file: the decrypted text is not UTF-8 (byte " + std::to_string(bad) + ")");
@@ -175,7 +178,8 @@ std::vector<int32_t> ConvertStringToList(std::string_view text) {
   size_t start = 0;
   for (;;) {
     const size_t slash = text.find('/', start);
-    const std::string_view raw = text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view raw =
+        text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     std::string_view p = Trim(raw);
     const bool negative = !p.empty() && p.front() == '-';
     if (!p.empty() && (p.front() == '-' || p.front() == '+')) p.remove_prefix(1);

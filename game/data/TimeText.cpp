@@ -34,7 +34,8 @@ LocalDateTime FromMillis(int64_t ms) {
   const auto t = static_cast<std::time_t>(secs);
   std::tm tm{};
   localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(rem)};
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,           tm.tm_hour,
+          tm.tm_min,         tm.tm_sec,     static_cast<int>(rem)};
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ void ShowToast::Initialize() {
     currentActivity = bridge->GetStaticObjectField(playerClass, rebound::kAndroidPlayerActivityField,
                                                    rebound::kAndroidActivitySignature);
     if (!currentActivity) throw rebound::JavaError("the player class holds no running activity");
-    context = bridge->CallObjectMethod(currentActivity, "getApplicationContext", "()Landroid/content/Context;");
+    context =
+        bridge->CallObjectMethod(currentActivity, "getApplicationContext", "()Landroid/content/Context;");
     if (!context) throw rebound::JavaError("the activity has no application context");
     _isInitialized = true;
   } catch (const rebound::JavaError& e) {
@@ -57,9 +58,10 @@ void ShowToast::OnMessage(const std::string& message) {
       ScopedJavaRef str(b, b.NewString(text));
       const int32_t duration = b.GetStaticIntField(toastClass, "LENGTH_SHORT");
       const JavaArg args[] = {appContext, str.get(), duration};
-      ScopedJavaRef toast(b, b.CallStaticObjectMethod(
-                                 toastClass, "makeText",
-                                 "(Landroid/content/Context;Ljava/lang/CharSequence;I)Landroid/widget/Toast;", args));
+      ScopedJavaRef toast(
+          b, b.CallStaticObjectMethod(
+                 toastClass, "makeText",
+                 "(Landroid/content/Context;Ljava/lang/CharSequence;I)Landroid/widget/Toast;", args));
       b.CallVoidMethod(toast, "show", "()V");
     }));
     const JavaArg post[] = {runnable.get()};

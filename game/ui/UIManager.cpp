@@ -82,7 +82,8 @@ void UIManager::Init_UI() {
   Show(_root_GameOver.Get(), true);
 
   _main_soundMute_icon = LookupComponent<Sprite>(_root_Main.Get(), "Button_groups_01/button_soundMute/icon");
-  _gameover_soundMute_icon = LookupComponent<Sprite>(_root_GameOver.Get(), "Button_groups_02/button_soundMute/icon");
+  _gameover_soundMute_icon =
+      LookupComponent<Sprite>(_root_GameOver.Get(), "Button_groups_02/button_soundMute/icon");
   SetSoundIcon();
 
   _popup_credits = Lookup(root, "Popup_Credits");
@@ -173,8 +174,12 @@ void UIManager::OnTouch(GameObject* go) {
 
 void UIManager::OnTouch(buttonType type) {
   switch (type) {
-    case buttonType::MAIN_PLAY: Game([](GameManager& g) { g.Touch_GameStart(); }); break;
-    case buttonType::GAMEOVER_RESTART: Game([](GameManager& g) { g.Touch_GoMain(); }); break;
+    case buttonType::MAIN_PLAY:
+      Game([](GameManager& g) { g.Touch_GameStart(); });
+      break;
+    case buttonType::GAMEOVER_RESTART:
+      Game([](GameManager& g) { g.Touch_GoMain(); });
+      break;
   }
 }
 

@@ -1,22 +1,37 @@
-// Stand-in until the data store (DataManager) exists: the values live in a plain per-context
-// record and saving only counts, so the managers behave the same in the meantime.
 #include "game/ui/UiDataLink.h"
 
+#include <stdexcept>
+
 #include "engine/core/Context.h"
+#include "game/data/DataManager.h"
 
 namespace ui_data {
-namespace {
-struct StandInStore {
-  bool soundMute = false;
-  int topScore = 0;
-  int saves = 0;
-};
-StandInStore& Store() { return rebound::Context::Current().Plain<StandInStore>(); }
-}  // namespace
 
-bool StoredSoundMute() { return Store().soundMute; }
-void SetStoredSoundMute(bool mute) { Store().soundMute = mute; }
-int StoredTopScore() { return Store().topScore; }
-void SaveGameInfo() { ++Store().saves; }
+// At shutdown the store may already be gone; the managers then see the defaults.
+bool StoredSoundMute() {
+  const game::DataManager* d = game::DataManager::Instance();
+  return d && d->SoundMute;
+}
+
+void SetStoredSoundMute(bool mute) {
+  if (game::DataManager* d = game::DataManager::Instance()) d->SoundMute = mute;
+}
+
+int StoredTopScore() {
+  const game::DataManager* d = game::DataManager::Instance();
+  return d ? d->TopScore : 0;
+}
+
+// A save that fails (full disk, read-only folder) is reported and the game goes on with the
+// value in memory; the next save tries again.
+void SaveGameInfo() {
+  game::DataManager* d = game::DataManager::Instance();
+  if (!d) return;
+  try {
+    d->Save_GameInfo();
+  } catch (const std::exception& e) {
+    rebound::Context::Current().log.Error(std::string("save failed: ") + e.what());
+  }
+}
 
 }  // namespace ui_data

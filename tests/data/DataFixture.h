@@ -71,12 +71,14 @@ class DataTest : public ::testing::Test {
   int Count(const std::string& event) const {
     std::istringstream in(trace.str());
     int n = 0;
-    for (std::string line; std::getline(in, line);) n += line.find("\"event\":\"" + event + "\"") != std::string::npos;
+    for (std::string line; std::getline(in, line);)
+      n += line.find("\"event\":\"" + event + "\"") != std::string::npos;
     return n;
   }
   // The save file's record, read with the default key.
   GameInfoData SavedRecord() const {
-    return GameInfoFromJson(DecodeSaveFile(ReadAll(SavePath()), {std::string(kDefaultAesKey), std::string(kDefaultAesIV)}));
+    return GameInfoFromJson(
+        DecodeSaveFile(ReadAll(SavePath()), {std::string(kDefaultAesKey), std::string(kDefaultAesIV)}));
   }
 
   std::string folder;

@@ -23,7 +23,8 @@ TEST_F(DataTest, FirstLaunchWritesTheNewPlayersFileAtOnce) {
   EXPECT_EQ(dm().GameInfoPath, SavePath());
   EXPECT_EQ(Count("save"), 1);
   // The id's shape: language-platform-hex(s)-hex(t)-hex(r), upper case, no leading zeros.
-  EXPECT_TRUE(std::regex_match(id, std::regex("English-LinuxPlayer-[1-9A-F][0-9A-F]*-(0|[1-9A-F][0-9A-F]*)-(0|[1-9A-F][0-9A-F]*)")))
+  EXPECT_TRUE(std::regex_match(
+      id, std::regex("English-LinuxPlayer-[1-9A-F][0-9A-F]*-(0|[1-9A-F][0-9A-F]*)-(0|[1-9A-F][0-9A-F]*)")))
       << id;
 }
 
@@ -88,7 +89,8 @@ class ListLoadTest : public DataTest, public ::testing::WithParamInterface<ListC
 TEST_P(ListLoadTest, LoadsThroughFixListValueCount) {
   GameInfoData r;
   r.AchievementsClearListString = GetParam().text;
-  rebound::WriteFileAtomic(SavePath(), EncodeSaveFile(GameInfoToJson(r), {std::string(kDefaultAesKey), std::string(kDefaultAesIV)}));
+  rebound::WriteFileAtomic(SavePath(), EncodeSaveFile(GameInfoToJson(r), {std::string(kDefaultAesKey),
+                                                                          std::string(kDefaultAesIV)}));
   EXPECT_EQ(Boot().AchievementsClearList, GetParam().list);
 }
 
@@ -96,10 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, ListLoadTest,
                          ::testing::Values(ListCase{"three", "1/0/0", {1, 0, 0, 0, 0}},
                                            ListCase{"seven", "1/2/3/4/5/6/7", {1, 2, 3, 4, 5, 6, 7}},
                                            ListCase{"empty", "", {0, 0, 0, 0, 0}}),
-                         [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<ListCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST_F(DataTest, AnEmptyDecryptedRecordGetsTheRecordDefaultsNotTheNewPlayers) {
-  rebound::WriteFileAtomic(SavePath(), EncodeSaveFile("", {std::string(kDefaultAesKey), std::string(kDefaultAesIV)}));
+  rebound::WriteFileAtomic(SavePath(),
+                           EncodeSaveFile("", {std::string(kDefaultAesKey), std::string(kDefaultAesIV)}));
   DataManager& d = Boot();
   EXPECT_EQ(d.CurrentAdsTearNumber, 0);
   EXPECT_EQ(d.AdsVideoPercent, 0);
@@ -123,7 +128,8 @@ TEST_F(DataTest, SetScoreCheckRatingAndPlayCount) {
   struct Case {
     int runs;
     bool rated, offer;
-  } cases[] = {{49, false, false}, {50, false, true}, {51, false, false}, {100, false, true}, {50, true, false}, {100, true, false}};
+  } cases[] = {{49, false, false}, {50, false, true}, {51, false, false},
+               {100, false, true}, {50, true, false}, {100, true, false}};
   for (const auto& c : cases) {
     d.TotalGamePlayCnt = c.runs - 1;
     d.AppRatingComplete = c.rated;
@@ -191,18 +197,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"truncated", [](const std::string& g) { return g.substr(0, g.size() - 10); }, "exceeds"},
         BadFile{"empty", [](const std::string&) { return std::string(); }, "empty"},
-        BadFile{"damaged_base64", [](const std::string& g) { return Patch(g, 40, '*'); }, "invalid character"},
-        BadFile{"wrong_key",
-                [](const std::string&) {
-                  return EncodeSaveFile(R"({"TopScore":5})", {"0000000000000000", std::string(kDefaultAesIV)});
-                },
-                "padding"},
+        BadFile{"damaged_base64", [](const std::string& g) { return Patch(g, 40, '*'); },
+                "invalid character"},
+        BadFile{
+            "wrong_key",
+            [](const std::string&) {
+              return EncodeSaveFile(R"({"TopScore":5})", {"0000000000000000", std::string(kDefaultAesIV)});
+            },
+            "padding"},
         BadFile{"hostile_length",
-                [](const std::string& g) { return g.substr(0, 22) + std::string("\xff\xff\xff\xff\x07", 5) + "\x0b"; },
+                [](const std::string& g) {
+                  return g.substr(0, 22) + std::string("\xff\xff\xff\xff\x07", 5) + "\x0b";
+                },
                 "exceeds"},
         BadFile{"not_json",
                 [](const std::string&) {
-                  return EncodeSaveFile("{\"TopScore\":", {std::string(kDefaultAesKey), std::string(kDefaultAesIV)});
+                  return EncodeSaveFile("{\"TopScore\":",
+                                        {std::string(kDefaultAesKey), std::string(kDefaultAesIV)});
                 },
                 "not JSON"},
         BadFile{"bad_list",
@@ -230,7 +241,8 @@ TEST_F(DataTest, SaveWritesAtomicallyAndLeavesNoTemporaryFiles) {
     d.Save_GameInfo();
   }
   int files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.path().filename() != "prefs.json";
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    files += e.path().filename() != "prefs.json";
   EXPECT_EQ(files, 1);
   EXPECT_EQ(SavedRecord().TopScore, 4);
 }

@@ -44,14 +44,15 @@ TEST_F(PlayClockTest, PlayerLevelsAtTheirBounds) {
 }
 
 TEST_F(PlayClockTest, DayCountsRoundHalvesToEvenAndSaturate) {
-  const std::pair<double, const char*> cases[] = {
-      {12, "0"}, {36, "2"}, {60, "2"}, {84, "4"}, {35.9, "1"}, {-12, "0"}, {-36, "-2"},
-      {24.0 * 365 * 100, "32767"}, {-24.0 * 365 * 100, "-32768"}};
+  const std::pair<double, const char*> cases[] = {{12, "0"},   {36, "2"},  {60, "2"},  {84, "4"},
+                                                  {35.9, "1"}, {-12, "0"}, {-36, "-2"}};
   for (auto [hours, days] : cases) {
     dm().LastLogOutTimeStamp = dm().GetTimeStamp() - hours * 3600;
-    if (dm().LastLogOutTimeStamp <= 0) continue;  // the future case below
     EXPECT_EQ(dm().LoginIntervalToDay(), days) << hours << " h";
   }
+  now = WallClock::from_time_t(4102444800);  // 2100-01-01: 130 years after a 1970 logout
+  dm().LastLogOutTimeStamp = 1;
+  EXPECT_EQ(dm().LoginIntervalToDay(), "32767");
   dm().LastLogOutTimeStamp = dm().GetTimeStamp() + 24.0 * 365 * 100 * 3600;  // a clock set far back
   EXPECT_EQ(dm().LoginIntervalToDay(), "-32768");
   dm().LastLogOutTimeStamp = 0;
@@ -67,7 +68,8 @@ TEST_F(PlayClockTest, TimeStampsAndTimeTexts) {
   EXPECT_EQ(DataManager::UnixTimeStampToDateTime(1.9996).millisecond, 0);  // rounds up to 2.000 s
   EXPECT_EQ(DataManager::UnixTimeStampToDateTime(1.9996).second, 2);
   EXPECT_EQ(DataManager::UnixTimeStampToDateTime(1700000000).ToText(), "2023-11-15 07:13:20");
-  EXPECT_EQ(DataManager::UnixTimeStampToDateTime(1e300).ToText(), "10000-01-01 08:59:59");  // clamped, no crash
+  EXPECT_EQ(DataManager::UnixTimeStampToDateTime(1e300).ToText(),
+            "10000-01-01 08:59:59");  // clamped, no crash
   EXPECT_EQ(ToLocalDateTime(now).ToText(), "2023-11-15 07:13:20");
 }
 
@@ -100,8 +102,9 @@ TEST_F(PlayClockTest, LogoutRecordCutsThePlayTime) {
   dm().SetCurrentPlayTime(59.9);
   dm().EventLog_LogOut();
   const AnalyticsMap& m = *dm().EventData_LogOut;
-  EXPECT_EQ(Keys(m), (std::vector<std::string>{"DEVICE_ID", "USER_ID", "CURRENT_PLAY_TIME", "TOTAL_PLAY_TIME",
-                                               "CURRENT_PLAY_CNT", "TOTAL_PLAY_CNT", "PLAYER_LEVEL", "LOGTIME"}));
+  EXPECT_EQ(Keys(m),
+            (std::vector<std::string>{"DEVICE_ID", "USER_ID", "CURRENT_PLAY_TIME", "TOTAL_PLAY_TIME",
+                                      "CURRENT_PLAY_CNT", "TOTAL_PLAY_CNT", "PLAYER_LEVEL", "LOGTIME"}));
   EXPECT_EQ(*m.Find("CURRENT_PLAY_TIME"), AnalyticsValue{59});
   EXPECT_EQ(*m.Find("TOTAL_PLAY_TIME"), AnalyticsValue{321});
   EXPECT_EQ(*m.Find("CURRENT_PLAY_CNT"), AnalyticsValue{4});

@@ -1,6 +1,8 @@
 // The save record's JSON text, the list text and the file's four layers.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/platform/Crypto.h"
 #include "engine/platform/Nrbf.h"
 #include "game/data/SaveFile.h"
@@ -31,11 +33,12 @@ GameInfoData Sample() {
 }
 
 TEST(SaveRecord, IsOneCompactObjectInFieldOrder) {
-  EXPECT_EQ(GameInfoToJson(GameInfoData{}),
-            R"({"LoggedUser":false,"DeviceID":"","UserID":"","TotalGamePlayCnt":0,"TopScore":0,"SoundMute":false,)"
-            R"("CountryCode":"","CurrentAdsTearNumber":0,"AdsVideoPercent":0,"TotalShowRewardAdsCount":0,)"
-            R"("TotalPlayTime":0,"LastLogOutTimeStamp":0.0,"FirstAdsDataLoadComplete":false,)"
-            R"("CloudSaveSuccesed":false,"AchievementsClearListString":""})");
+  EXPECT_EQ(
+      GameInfoToJson(GameInfoData{}),
+      R"({"LoggedUser":false,"DeviceID":"","UserID":"","TotalGamePlayCnt":0,"TopScore":0,"SoundMute":false,)"
+      R"("CountryCode":"","CurrentAdsTearNumber":0,"AdsVideoPercent":0,"TotalShowRewardAdsCount":0,)"
+      R"("TotalPlayTime":0,"LastLogOutTimeStamp":0.0,"FirstAdsDataLoadComplete":false,)"
+      R"("CloudSaveSuccesed":false,"AchievementsClearListString":""})");
   EXPECT_EQ(GameInfoFromJson(GameInfoToJson(Sample())), Sample());
 }
 
@@ -53,7 +56,8 @@ TEST(SaveRecord, ReadsByNameIgnoringUnknownKeysAndDefaultingAbsentOnes) {
 TEST(SaveRecord, WrongTypesAndRangesAreErrors) {
   for (const char* bad : {R"({"TopScore":2.9})", R"({"TopScore":"7"})", R"({"TopScore":2147483648})",
                           R"({"TopScore":-2147483649})", R"({"LoggedUser":1})", R"({"CountryCode":5})",
-                          R"({"LastLogOutTimeStamp":"x"})", "[]", "7", "", "{", R"({"a":1}x)", "{\"DeviceID\":\"\xff\"}"}) {
+                          R"({"LastLogOutTimeStamp":"x"})", R"({"LastLogOutTimeStamp":1e999})", "[]", "7", "",
+                          "{", R"({"a":1}x)", "{\"DeviceID\":\"\xff\"}"}) {
     EXPECT_THROW(GameInfoFromJson(bad), SaveFileError) << bad;
   }
   EXPECT_EQ(GameInfoFromJson(R"({"TopScore":-2147483648})").TopScore, INT32_MIN);
@@ -74,7 +78,8 @@ TEST(ListText, ConvertsBothWays) {
   for (const auto& c : cases) EXPECT_EQ(ConvertStringToList(c.text), c.list) << c.text;
   EXPECT_EQ(ConvertListToString({}), "");
   EXPECT_EQ(ConvertListToString({1, 0, -2}), "1/0/-2");
-  for (const char* bad : {"1//0", "1/0/", "/", "a", "1/x/0", " ", "1 2", "2147483648", "-", "99999999999999999999", "0x1"})
+  for (const char* bad :
+       {"1//0", "1/0/", "/", "a", "1/x/0", " ", "1 2", "2147483648", "-", "99999999999999999999", "0x1"})
     EXPECT_THROW(ConvertStringToList(bad), SaveFileError) << bad;
 }
 
@@ -96,7 +101,8 @@ TEST(SaveFileLayers, A400ByteRecordMakesA581ByteFileWithPrefixAC04) {
 
 TEST(SaveFileLayers, TrimsWhiteSpaceAroundTheStoredText) {
   const std::string b64 = EncryptToBase64(R"({"TopScore":3})", kKey);
-  EXPECT_EQ(DecodeSaveFile(rebound::nrbf::WriteStringStream(" \r\n" + b64 + "\n "), kKey), R"({"TopScore":3})");
+  EXPECT_EQ(DecodeSaveFile(rebound::nrbf::WriteStringStream(" \r\n" + b64 + "\n "), kKey),
+            R"({"TopScore":3})");
 }
 
 TEST(SaveFileLayers, EachLayerFailsWithItsOwnClearError) {
@@ -115,8 +121,8 @@ TEST(SaveFileLayers, EachLayerFailsWithItsOwnClearError) {
       {rebound::nrbf::WriteStringStream("QUJD"), kKey, "multiple of 16"},
       {good, {"0000000000000000", std::string(kDefaultAesIV)}, "padding"},
       {good, {"short", "short"}, "key must be 16"},
-      {rebound::nrbf::WriteStringStream(rebound::crypto::Base64Encode(
-           rebound::crypto::Aes128CbcEncrypt("\xc3\x28", kKey.key, kKey.iv))),
+      {rebound::nrbf::WriteStringStream(
+           rebound::crypto::Base64Encode(rebound::crypto::Aes128CbcEncrypt("\xc3\x28", kKey.key, kKey.iv))),
        kKey, "not UTF-8"},
   };
   for (const auto& c : cases) {
@@ -129,6 +135,25 @@ TEST(SaveFileLayers, EachLayerFailsWithItsOwnClearError) {
   }
   // A changed ciphertext byte garbles its block: the text is no longer UTF-8 or no longer JSON.
   EXPECT_THROW(GameInfoFromJson(DecodeSaveFile(flipped, kKey)), SaveFileError);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The fuzz seed "save_full" was made with the openssl command line and Python, independently of
+// our code: our writer must produce it byte for byte, and our reader must read it.
+TEST(SaveFileLayers, MatchesAFileMadeByIndependentTools) {
+  std::ifstream in(std::string(REBOUND_ASSETS_DIR) + "/../tests/fuzz/corpus/save_full", std::ios::binary);
+  std::string seed((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(seed.empty());
+  const std::string file = seed.substr(1);  // the fuzz seed's first byte picks the entry point
+  const std::string json = DecodeSaveFile(file, kKey);
+  EXPECT_EQ(GameInfoFromJson(json).TopScore, 77);
+  EXPECT_EQ(GameInfoToJson(GameInfoFromJson(json)), json);
+  EXPECT_EQ(EncodeSaveFile(json, kKey), file);
 }
 
 }  // namespace

@@ -98,7 +98,9 @@ TEST_F(TaskTest, TasksEndWithTheirOwnerDestroyedOrDeactivated) {
 
 TEST_F(TaskTest, ATaskThatStopsItselfOrDestroysItsOwnerFinishesItsStepSafely) {
   struct SelfStopper : Behaviour {
-    int afterStop = 0;
+    int* afterStop_ = nullptr;
+    int& afterStop = *afterStop_;
+    explicit SelfStopper(int* counter) : afterStop_(counter) {}
     Task Run() {
       co_await NextFrame();
       StopTask("Run");
@@ -112,11 +114,12 @@ TEST_F(TaskTest, ATaskThatStopsItselfOrDestroysItsOwnerFinishesItsStepSafely) {
       co_await NextFrame();
     }
   };
-  auto* s = ctx.world.CreateObject("s")->AddComponent<SelfStopper>();
+  int afterStop = 0;  // outlives the behaviour, which destroys itself
+  auto* s = ctx.world.CreateObject("s")->AddComponent<SelfStopper>(&afterStop);
   s->StartTask("Run", s->Run());
   s->StartTask("Suicide", s->Suicide());
   Frames(1);
-  EXPECT_EQ(s->afterStop, 1);
+  EXPECT_EQ(afterStop, 1);
   Frames(3);
   EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
 }

@@ -3,6 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -24,7 +27,10 @@ class GameTest : public ::testing::Test {
     ctx.random.Seed(seed);
     ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
     ctx.resources.AddRoot(REBOUND_ASSETS_DIR);
-    ctx.dataFolder = ::testing::TempDir();
+    ctx.resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
+    // Each test its own data folder: test binaries run in parallel.
+    std::string dir = ::testing::TempDir() + "rebound_game_XXXXXX";
+    ctx.dataFolder = ::mkdtemp(dir.data()) ? dir : ::testing::TempDir();
     ctx.trace.OpenStream(&trace);
     game::InstallGame(ctx);
     game::StartGame(ctx);
@@ -69,6 +75,11 @@ class GameTest : public ::testing::Test {
     int n = 0;
     while (std::getline(in, line)) n += line.find("\"event\":\"" + event + "\"") != std::string::npos;
     return n;
+  }
+
+  ~GameTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(ctx.dataFolder, ec);
   }
 
   rebound::Context ctx;

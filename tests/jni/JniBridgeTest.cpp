@@ -22,7 +22,8 @@ class JniBridgeTest : public ::testing::Test {
 
 TEST_F(JniBridgeTest, ReadsStaticFieldsAndCallsMethods) {
   JavaRef player = bridge->FindClass(kAndroidPlayerClass);
-  JavaRef activity = bridge->GetStaticObjectField(player, kAndroidPlayerActivityField, kAndroidActivitySignature);
+  JavaRef activity =
+      bridge->GetStaticObjectField(player, kAndroidPlayerActivityField, kAndroidActivitySignature);
   ASSERT_TRUE(activity);
   JavaRef app = bridge->CallObjectMethod(activity, "getApplicationContext", "()Landroid/content/Context;");
   JavaRef name = bridge->CallObjectMethod(app, "toString", "()Ljava/lang/String;");
@@ -50,7 +51,8 @@ TEST_F(JniBridgeTest, JavaFailuresBecomeErrorsNamingTheCall) {
          JavaRef toast = bridge->FindClass("android.widget.Toast");
          const JavaArg args[] = {JavaRef{}, bridge->NewString("x"), int32_t{0}};
          bridge->CallStaticObjectMethod(
-             toast, "makeText", "(Landroid/content/Context;Ljava/lang/CharSequence;I)Landroid/widget/Toast;", args);
+             toast, "makeText", "(Landroid/content/Context;Ljava/lang/CharSequence;I)Landroid/widget/Toast;",
+             args);
        },
        "NullPointerException: context"},
       {[&] { bridge->CallVoidMethod(bridge->NewString("s"), "show", "()V"); }, "NoSuchMethodError"},
@@ -71,7 +73,8 @@ TEST_F(JniBridgeTest, JavaFailuresBecomeErrorsNamingTheCall) {
 
 TEST_F(JniBridgeTest, ARunnableRunsOnceOnTheUiThreadAndItsErrorsAreCaught) {
   JavaRef player = bridge->FindClass(kAndroidPlayerClass);
-  JavaRef activity = bridge->GetStaticObjectField(player, kAndroidPlayerActivityField, kAndroidActivitySignature);
+  JavaRef activity =
+      bridge->GetStaticObjectField(player, kAndroidPlayerActivityField, kAndroidActivitySignature);
   int runs = 0;
   JavaRef ok = bridge->NewRunnable([&](JavaBridge& b) {
     ++runs;
@@ -92,7 +95,8 @@ TEST_F(JniBridgeTest, ARunnableRunsOnceOnTheUiThreadAndItsErrorsAreCaught) {
 
 TEST_F(JniBridgeTest, ARunnableOutlivingItsBridgeDoesNothing) {
   JavaRef player = bridge->FindClass(kAndroidPlayerClass);
-  JavaRef activity = bridge->GetStaticObjectField(player, kAndroidPlayerActivityField, kAndroidActivitySignature);
+  JavaRef activity =
+      bridge->GetStaticObjectField(player, kAndroidPlayerActivityField, kAndroidActivitySignature);
   bool ran = false;
   JavaRef r = bridge->NewRunnable([&](JavaBridge&) { ran = true; });
   test::HoldUiThread();

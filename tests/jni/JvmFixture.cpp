@@ -33,7 +33,8 @@ std::string ToUtf8(JNIEnv* env, jstring s) {
   std::string out;
   for (size_t i = 0; i < u.size(); ++i) {
     char32_t c = u[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size()) c = 0x10000 + ((c - 0xD800) << 10) + (u[++i] - 0xDC00);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size())
+      c = 0x10000 + ((c - 0xD800) << 10) + (u[++i] - 0xDC00);
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -131,8 +132,8 @@ std::vector<std::string> TakeToasts() {
   JNIEnv* env = Env();
   jclass toast = env->FindClass("android/widget/Toast");
   Check(env, "Toast");
-  auto arr = static_cast<jobjectArray>(
-      env->CallStaticObjectMethod(toast, env->GetStaticMethodID(toast, "takeShown", "()[Ljava/lang/String;")));
+  auto arr = static_cast<jobjectArray>(env->CallStaticObjectMethod(
+      toast, env->GetStaticMethodID(toast, "takeShown", "()[Ljava/lang/String;")));
   Check(env, "takeShown");
   std::vector<std::string> out;
   const jsize n = env->GetArrayLength(arr);

@@ -1,5 +1,7 @@
 // The physics contract as the game relies on it: who gets contact notices and how often, solid
 // pairs colliding, run-time switches, impulses, teleports, pooling and determinism.
+#include "engine/physics/Physics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +13,6 @@
 #include "TestContext.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Template.h"
-#include "engine/physics/Physics.h"
 
 namespace rebound {
 namespace {
@@ -24,7 +25,8 @@ struct Notices {
 
 class Recorder : public Component {
  public:
-  explicit Recorder(Notices* n, std::function<void(Collider*)> then = {}) : notices_(n), then_(std::move(then)) {}
+  explicit Recorder(Notices* n, std::function<void(Collider*)> then = {})
+      : notices_(n), then_(std::move(then)) {}
   void OnTriggerEnter(Collider* other) override {
     notices_->lines.push_back(gameObject()->name() + "<" + other->gameObject()->name());
     if (then_) then_(other);
@@ -52,13 +54,15 @@ class Mover : public Behaviour {
 enum class BodyKind { None, Kinematic, Dynamic };
 enum class ShapeKind { Sphere, Box };
 
-struct Spec {
-  BodyKind body = BodyKind::None;
-  ShapeKind shape = ShapeKind::Sphere;
-  bool trigger = false;
+struct BodySetup {
+  BodySetup(BodyKind b, ShapeKind sh, bool t = false, Vec3 p = {}, Vec3 m = {}, Vec3 sz = {1, 1, 1})
+      : body(b), shape(sh), trigger(t), position(p), moveBy(m), size(sz) {}
+  BodyKind body;
+  ShapeKind shape;
+  bool trigger;
   Vec3 position;
   Vec3 moveBy;  // per second, through the transform
-  Vec3 size{1, 1, 1};
+  Vec3 size;
 };
 
 class PhysicsTest : public testing::EngineTest {
@@ -68,7 +72,7 @@ class PhysicsTest : public testing::EngineTest {
     ctx.physics = CreatePhysicsSystem({0, -10, 0});
   }
 
-  GameObject* Make(const std::string& name, const Spec& s) {
+  GameObject* Make(const std::string& name, const BodySetup& s) {
     GameObject* go = ctx.world.CreateObject(name);
     go->SetPosition(s.position);
     if (s.body != BodyKind::None) go->AddComponent<Rigidbody>()->SetKinematic(s.body == BodyKind::Kinematic);
@@ -88,7 +92,9 @@ class PhysicsTest : public testing::EngineTest {
     return go;
   }
 
-  GameObject* Floor() { return Make("floor", {BodyKind::None, ShapeKind::Box, false, {0, -0.5f, 0}, {}, {20, 1, 20}}); }
+  GameObject* Floor() {
+    return Make("floor", {BodyKind::None, ShapeKind::Box, false, {0, -0.5f, 0}, {}, {20, 1, 20}});
+  }
 
   Notices notices;
 };
@@ -97,9 +103,11 @@ class PhysicsTest : public testing::EngineTest {
 
 struct PairCase {
   const char* name;
-  Spec a, b;
+  BodySetup a, b;
   int expected;  // notices to each side over the run
 };
+
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 
 class ContactPairs : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
 
@@ -114,31 +122,51 @@ TEST_P(ContactPairs, ReportOncePerContactToBothSidesOrNotAtAll) {
 }
 
 constexpr Vec3 kDown{0, -3, 0};
-const Spec kStaticBox{BodyKind::None, ShapeKind::Box, false, {0, 0, 0}, {}, {4, 1, 4}};
-const Spec kStaticTriggerBox{BodyKind::None, ShapeKind::Box, true, {0, 0, 0}, {}, {4, 1, 4}};
+const BodySetup kStaticBox{BodyKind::None, ShapeKind::Box, false, {0, 0, 0}, {}, {4, 1, 4}};
+const BodySetup kStaticTriggerBox{BodyKind::None, ShapeKind::Box, true, {0, 0, 0}, {}, {4, 1, 4}};
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, ContactPairs,
-    ::testing::Values(
-        PairCase{"kinematic trigger falls onto static box", {BodyKind::Kinematic, ShapeKind::Sphere, true, {0, 4, 0}, kDown},
-                 kStaticBox, 1},
-        PairCase{"kinematic trigger vs kinematic solid", {BodyKind::Kinematic, ShapeKind::Sphere, true, {0, 4, 0}, kDown},
-                 {BodyKind::Kinematic, ShapeKind::Box, false}, 1},
-        PairCase{"kinematic trigger vs kinematic trigger", {BodyKind::Kinematic, ShapeKind::Sphere, true, {0, 4, 0}, kDown},
-                 {BodyKind::Kinematic, ShapeKind::Sphere, true}, 1},
-        PairCase{"dynamic trigger falls through static wall", {BodyKind::Dynamic, ShapeKind::Sphere, true, {0, 3, 0}},
-                 kStaticBox, 1},
-        PairCase{"dynamic solid falls into static trigger", {BodyKind::Dynamic, ShapeKind::Sphere, false, {0, 3, 0}},
-                 kStaticTriggerBox, 1},
-        PairCase{"moved static trigger reaches idle kinematic", {BodyKind::None, ShapeKind::Sphere, true, {0, 9, 0}, kDown},
-                 {BodyKind::Kinematic, ShapeKind::Box, false}, 1},
-        PairCase{"static trigger overlapping static solid", {BodyKind::None, ShapeKind::Sphere, true}, kStaticBox, 0},
-        PairCase{"dynamic solid lands on static solid", {BodyKind::Dynamic, ShapeKind::Sphere, false, {0, 3, 0}},
-                 kStaticBox, 0},
-        PairCase{"kinematic solid through static solid", {BodyKind::Kinematic, ShapeKind::Sphere, false, {0, 4, 0}, kDown},
-                 kStaticBox, 0},
-        PairCase{"trigger passing well clear", {BodyKind::Kinematic, ShapeKind::Sphere, true, {3, 4, 0}, kDown},
-                 {BodyKind::None, ShapeKind::Box, false}, 0}),
+    ::testing::Values(PairCase{"kinematic trigger falls onto static box",
+                               {BodyKind::Kinematic, ShapeKind::Sphere, true, {0, 4, 0}, kDown},
+                               kStaticBox,
+                               1},
+                      PairCase{"kinematic trigger vs kinematic solid",
+                               {BodyKind::Kinematic, ShapeKind::Sphere, true, {0, 4, 0}, kDown},
+                               {BodyKind::Kinematic, ShapeKind::Box, false},
+                               1},
+                      PairCase{"kinematic trigger vs kinematic trigger",
+                               {BodyKind::Kinematic, ShapeKind::Sphere, true, {0, 4, 0}, kDown},
+                               {BodyKind::Kinematic, ShapeKind::Sphere, true},
+                               1},
+                      PairCase{"dynamic trigger falls through static wall",
+                               {BodyKind::Dynamic, ShapeKind::Sphere, true, {0, 3, 0}},
+                               kStaticBox,
+                               1},
+                      PairCase{"dynamic solid falls into static trigger",
+                               {BodyKind::Dynamic, ShapeKind::Sphere, false, {0, 3, 0}},
+                               kStaticTriggerBox,
+                               1},
+                      PairCase{"moved static trigger reaches idle kinematic",
+                               {BodyKind::None, ShapeKind::Sphere, true, {0, 9, 0}, kDown},
+                               {BodyKind::Kinematic, ShapeKind::Box, false},
+                               1},
+                      PairCase{"static trigger overlapping static solid",
+                               {BodyKind::None, ShapeKind::Sphere, true},
+                               kStaticBox,
+                               0},
+                      PairCase{"dynamic solid lands on static solid",
+                               {BodyKind::Dynamic, ShapeKind::Sphere, false, {0, 3, 0}},
+                               kStaticBox,
+                               0},
+                      PairCase{"kinematic solid through static solid",
+                               {BodyKind::Kinematic, ShapeKind::Sphere, false, {0, 4, 0}, kDown},
+                               kStaticBox,
+                               0},
+                      PairCase{"trigger passing well clear",
+                               {BodyKind::Kinematic, ShapeKind::Sphere, true, {3, 4, 0}, kDown},
+                               {BodyKind::None, ShapeKind::Box, false},
+                               0}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)
@@ -189,15 +217,26 @@ TEST_F(PhysicsTest, RebuildingABodyForAPropertyChangeIsNotANewContact) {
   EXPECT_EQ(notices.Count("o<wall"), 1);
 }
 
-TEST_F(PhysicsTest, SleepingPileIsStillReachedByAMovedTrigger) {
-  Floor();
-  for (int i = 0; i < 4; ++i) Make("box" + std::to_string(i), {BodyKind::Dynamic, ShapeKind::Box, false, {i * 1.5f - 2.25f, 0.5f, 0}});
-  GameObject* sweeper = Make("sweeper", {BodyKind::None, ShapeKind::Box, true, {0, 0.5f, -5}, {}, {10, 1, 0.5f}});
-  Frames(300);  // everything at rest for seconds: asleep
-  EXPECT_TRUE(notices.lines.empty());
-  sweeper->SetPosition({0, 0.5f, 0});
-  Frames(2);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(notices.Count("box" + std::to_string(i) + "<sweeper"), 1) << i;
+TEST_F(PhysicsTest, IdleBodiesAreStillReachedByAMovedTrigger) {
+  // Everything rests for seconds (long enough for Bullet to put it to sleep), then a sweeper,
+  // static or kinematic and idle as long, jumps onto the pile in one move.
+  for (BodyKind sweeperKind : {BodyKind::None, BodyKind::Kinematic}) {
+    notices.lines.clear();
+    std::vector<GameObject*> made{Floor()};
+    for (int i = 0; i < 4; ++i)
+      made.push_back(Make("box" + std::to_string(i),
+                          {BodyKind::Dynamic, ShapeKind::Box, false, {i * 1.5f - 2.25f, 0.5f, 0}}));
+    GameObject* sweeper =
+        Make("sweeper", {sweeperKind, ShapeKind::Box, true, {0, 0.6f, -5}, {}, {10, 1, 0.5f}});
+    made.push_back(sweeper);
+    Frames(300);
+    EXPECT_TRUE(notices.lines.empty());
+    sweeper->SetPosition({0, 0.6f, 0});  // clear of the floor
+    Frames(2);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(notices.Count("box" + std::to_string(i) + "<sweeper"), 1) << i;
+    for (GameObject* go : made) ctx.world.Destroy(go);
+    Frames(1);
+  }
 }
 
 TEST_F(PhysicsTest, CollidersScaleWithTheObject) {
@@ -216,10 +255,33 @@ TEST_F(PhysicsTest, CollidersScaleWithTheObject) {
   }
 }
 
+TEST_F(PhysicsTest, OffsetAndCompoundCollidersReportTheColliderThatTouched) {
+  // The sweeper's shape: a trigger box far off its object's origin, next to a sphere.
+  GameObject* multi = ctx.world.CreateObject("multi");
+  multi->AddComponent<Rigidbody>()->SetKinematic(true);
+  auto* sphere = multi->AddComponent<SphereCollider>();
+  sphere->center = {-3, 0, 0};
+  sphere->SetTrigger(true);
+  auto* box = multi->AddComponent<BoxCollider>();
+  box->center = {0, 6.5f, 0};
+  box->SetTrigger(true);
+  std::vector<Collider*> seen;
+  GameObject* target =
+      Make("target", {BodyKind::None, ShapeKind::Box, false, {0, 6.5f, 0}, {}, {0.5f, 0.5f, 0.5f}});
+  target->AddComponent<Recorder>(&notices, [&](Collider* other) { seen.push_back(other); });
+  Frames(3);
+  EXPECT_EQ(seen, (std::vector<Collider*>{box}));
+  multi->SetPosition({3, 6.5f, 0});  // now the sphere sits on the target instead
+  Frames(3);
+  EXPECT_EQ(seen, (std::vector<Collider*>{box, sphere}));
+}
+
 TEST_F(PhysicsTest, HandlersMayDestroyEitherSideOrBoth) {
   // One trigger touching three boxes in the same step; the first handler to run destroys the
   // trigger, so the remaining pairs are dropped.
-  for (int i = 0; i < 3; ++i) Make("box" + std::to_string(i), {BodyKind::None, ShapeKind::Box, false, {i * 0.6f - 0.6f, 0, 0}, {}, {0.5f, 1, 1}});
+  for (int i = 0; i < 3; ++i)
+    Make("box" + std::to_string(i),
+         {BodyKind::None, ShapeKind::Box, false, {i * 0.6f - 0.6f, 0, 0}, {}, {0.5f, 1, 1}});
   GameObject* bomb = ctx.world.CreateObject("bomb");
   bomb->AddComponent<Rigidbody>()->SetKinematic(true);
   bomb->AddComponent<SphereCollider>()->SetTrigger(true);
@@ -229,7 +291,7 @@ TEST_F(PhysicsTest, HandlersMayDestroyEitherSideOrBoth) {
   });
   bomb->AddComponent<Recorder>(&notices);  // after the destroying one: must not be called
   Frames(3);
-  EXPECT_EQ(notices.lines.size(), 1u);
+  EXPECT_EQ(notices.lines, (std::vector<std::string>{"box0<bomb", "bomb<box0"}));
   EXPECT_EQ(ctx.world.Find("bomb"), nullptr);
   int boxesLeft = 0;
   for (int i = 0; i < 3; ++i) boxesLeft += ctx.world.Find("box" + std::to_string(i)) != nullptr;
@@ -242,7 +304,9 @@ TEST_F(PhysicsTest, DroppedBodiesRestOnTheFloorAndOnEachOther) {
   Floor();
   GameObject* ball = Make("ball", {BodyKind::Dynamic, ShapeKind::Sphere, false, {-3, 4, 0}});
   std::vector<GameObject*> stack;
-  for (int i = 0; i < 3; ++i) stack.push_back(Make("box" + std::to_string(i), {BodyKind::Dynamic, ShapeKind::Box, false, {3, 1.0f + i * 1.5f, 0}}));
+  for (int i = 0; i < 3; ++i)
+    stack.push_back(
+        Make("box" + std::to_string(i), {BodyKind::Dynamic, ShapeKind::Box, false, {3, 1.0f + i * 1.5f, 0}}));
   Frames(240);
   EXPECT_NEAR(ball->position().y, 0.5f, 0.05f);
   EXPECT_NEAR(ball->GetComponent<Rigidbody>()->velocity().Length(), 0, 0.05f);
@@ -375,7 +439,8 @@ TEST_F(PhysicsTest, LoadsSettingsFromContentAndRejectsBadValuesClearly) {
                          Bad{R"({"type":"BoxCollider","size":[1,0,1]})", "size.y must be positive"}}) {
     ctx.log.ClearCaptured();
     const size_t errors = ctx.log.ErrorCount();
-    ctx.world.Instantiate(ParseObjectDef(std::string(R"({"name":"Bad","components":[)") + bad.json + "]}", "test"));
+    ctx.world.Instantiate(
+        ParseObjectDef(std::string(R"({"name":"Bad","components":[)") + bad.json + "]}", "test"));
     EXPECT_EQ(ctx.log.ErrorCount(), errors + 1) << bad.json;
     bool found = false;
     for (const std::string& line : ctx.log.Captured()) found |= line.find(bad.message) != std::string::npos;
@@ -399,9 +464,14 @@ std::vector<Vec3> RunPile() {
   Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
   RegisterPhysicsComponents(ctx.registry);
   ctx.physics = CreatePhysicsSystem({0, -9.81f, 0});
-  GameObject* floor = ctx.world.CreateObject("floor");
-  floor->SetPosition({0, -0.5f, 0});
-  floor->AddComponent<BoxCollider>()->size = {8, 1, 2};
+  // A walled bin like the playfield's bottom: floor and two side walls.
+  for (const auto& [pos, size] :
+       {std::pair{Vec3{0, -0.5f, 0}, Vec3{8, 1, 2}}, std::pair{Vec3{-3.5f, 10, 0}, Vec3{1, 22, 2}},
+        std::pair{Vec3{3.5f, 10, 0}, Vec3{1, 22, 2}}}) {
+    GameObject* wall = ctx.world.CreateObject("wall");
+    wall->SetPosition(pos);
+    wall->AddComponent<BoxCollider>()->size = size;
+  }
   std::vector<GameObject*> bodies;
   for (int i = 0; i < 40; ++i) {
     GameObject* go = ctx.world.CreateObject("o");
@@ -428,9 +498,10 @@ TEST(PhysicsDeterminism, IdenticalRunsGiveBitIdenticalPoses) {
   const std::vector<Vec3> second = RunPile();
   ASSERT_EQ(first.size(), second.size());
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(Vec3)), 0);
-  float lowest = 1e9f;
-  for (size_t i = 0; i < first.size(); i += 2) lowest = std::min(lowest, first[i].y);
-  EXPECT_GT(lowest, 0.25f) << "the pile rests on the floor";
+  for (size_t i = 0; i < first.size(); i += 2) {
+    EXPECT_GT(first[i].y, 0.25f) << "the pile rests on the floor: " << i / 2;
+    EXPECT_LT(std::abs(first[i].x), 3.0f) << "and stays between the walls: " << i / 2;
+  }
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST_F(AnalyticsFileTest, EachCallIsOneJsonLineInOrderWithItsMapOrdered) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["service"], "analytics");
   EXPECT_EQ(lines[0]["event"], "LogOut");
-  EXPECT_EQ(lines[0]["params"].dump(), R"({"DEVICE_ID":"English-LinuxPlayer-1-2-3","CURRENT_PLAY_TIME":59,"MISSING":null})");
+  EXPECT_EQ(lines[0]["params"].dump(),
+            R"({"DEVICE_ID":"English-LinuxPlayer-1-2-3","CURRENT_PLAY_TIME":59,"MISSING":null})");
   EXPECT_EQ(lines[1]["service"], "flurry");
   EXPECT_EQ(lines[1]["params"]["CURRENT_PLAY_TIME"], "59");
   EXPECT_EQ(lines[2]["call"], "start");

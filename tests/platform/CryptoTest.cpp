@@ -1,6 +1,6 @@
-#include "engine/platform/Crypto.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/platform/Crypto.h"
 
 namespace rebound::crypto {
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/platform/Nrbf.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/platform/Nrbf.h"
 
 namespace rebound::nrbf {
 namespace {

@@ -46,13 +46,23 @@ void Tone(Buffer& b, double start, double freq, double length, double gain, int 
     phase += freq / kRate;
     const double p = 2 * kPi * phase;
     switch (timbre) {
-      case 0: v = std::sin(p); break;                                                  // pure
-      case 1: v = std::sin(p + 1.6 * std::exp(-6 * t) * std::sin(3.5 * p)); break;    // bell (FM)
-      case 2: v = std::sin(p) + 0.35 * std::sin(2 * p) + 0.12 * std::sin(3 * p); break;  // pluck body
-      case 3: v = 0.6 * std::sin(p) + 0.25 * std::sin(2 * p + 0.3) + 0.1 * std::sin(4 * p); break;  // soft pad
-      default: v = std::sin(p);
+      case 0:
+        v = std::sin(p);
+        break;  // pure
+      case 1:
+        v = std::sin(p + 1.6 * std::exp(-6 * t) * std::sin(3.5 * p));
+        break;  // bell (FM)
+      case 2:
+        v = std::sin(p) + 0.35 * std::sin(2 * p) + 0.12 * std::sin(3 * p);
+        break;  // pluck body
+      case 3:
+        v = 0.6 * std::sin(p) + 0.25 * std::sin(2 * p + 0.3) + 0.1 * std::sin(4 * p);
+        break;  // soft pad
+      default:
+        v = std::sin(p);
     }
-    const double env = timbre == 3 ? std::min(1.0, t / 0.25) * std::min(1.0, (length - t) / 0.4) : Env(t, 0.004, length);
+    const double env =
+        timbre == 3 ? std::min(1.0, t / 0.25) * std::min(1.0, (length - t) / 0.4) : Env(t, 0.004, length);
     int at = s0 + i;
     if (loop) at %= static_cast<int>(b.size());
     if (at >= 0 && at < static_cast<int>(b.size())) b[static_cast<size_t>(at)] += gain * env * v;
@@ -73,7 +83,8 @@ void Sweep(Buffer& b, double start, double f0, double f1, double length, double 
 }
 
 // Noise through a one-pole low-pass whose cut-off falls over time.
-void NoiseBurst(Buffer& b, double start, double length, double gain, double bright0, double bright1, Noise& noise) {
+void NoiseBurst(Buffer& b, double start, double length, double gain, double bright0, double bright1,
+                Noise& noise) {
   double lp = 0;
   const int n = static_cast<int>(length * kRate), s0 = static_cast<int>(start * kRate);
   for (int i = 0; i < n && s0 + i < static_cast<int>(b.size()); ++i) {
@@ -105,7 +116,8 @@ void Write(const std::filesystem::path& path, Buffer b, double peak = 0.85) {
   u16(16);
   out.write("data", 4);
   u32(bytes);
-  for (double v : b) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v * scale, -1.0, 1.0) * 32767))));
+  for (double v : b)
+    u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v * scale, -1.0, 1.0) * 32767))));
   if (!out) {
     std::fprintf(stderr, "rebound_synth: cannot write %s\n", path.string().c_str());
     std::exit(1);
@@ -144,7 +156,8 @@ Buffer MusicLoop() {
       Tone(b, t0 + step * beat / 2, Midi(n), 0.35, 0.16, 1, true);
     }
     if (bar >= 4)
-      for (int k = 0; k < 2; ++k) Tone(b, t0 + k * 2 * beat, Midi(melody[(bar - 4) * 4 + k * 2]), 0.9, 0.22, 1, true);
+      for (int k = 0; k < 2; ++k)
+        Tone(b, t0 + k * 2 * beat, Midi(melody[(bar - 4) * 4 + k * 2]), 0.9, 0.22, 1, true);
     for (int k = 0; k < 4; ++k) {  // soft kick on every beat, tick on the off-beats
       const double tb = t0 + k * beat;
       Buffer kick = Seconds(0.2);

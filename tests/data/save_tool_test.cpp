@@ -1,0 +1,80 @@
+// `rebound save decode` / `rebound save encode`.
+#include <sstream>
+
+#include "data/DataFixture.h"
+#include "game/data/SaveTool.h"
+
+namespace game::testing {
+namespace {
+
+class SaveToolTest : public DataTest {
+ protected:
+  int Run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    return RunSaveCommand(args, ctx->settings, out, err);
+  }
+  std::ostringstream out, err;
+};
+
+TEST_F(SaveToolTest, DecodePrintsTheRecordsJson) {
+  Boot().TopScore = 17;
+  dm().Save_GameInfo();
+  EXPECT_EQ(Run({"save", "decode", SavePath()}), 0);
+  EXPECT_EQ(out.str(), GameInfoToJson(SavedRecord()) + "\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(SaveToolTest, EncodeWritesWhatTheGameReads) {
+  const std::string json = folder + "/in.json";
+  rebound::WriteFileAtomic(
+      json, "{\n  \"TopScore\": 250,\n  \"AchievementsClearListString\": \"1/1\",\n  \"Extra\": 1\n}\n");
+  EXPECT_EQ(Run({"save", "encode", json, SavePath()}), 0) << err.str();
+  GameInfoData want;
+  want.TopScore = 250;
+  want.AchievementsClearListString = "1/1";
+  EXPECT_EQ(SavedRecord(), want);
+  DataManager& d = Boot();
+  EXPECT_EQ(d.TopScore, 250);
+  EXPECT_EQ(d.AchievementsClearList, (std::vector<int32_t>{1, 1, 0, 0, 0}));
+}
+
+TEST_F(SaveToolTest, TheSettingsKeyAndIvAreUsed) {
+  ctx->settings.Set("save.aesKey", "abcdefghijklmnop");
+  const std::string json = folder + "/in.json";
+  rebound::WriteFileAtomic(json, R"({"TopScore":1})");
+  ASSERT_EQ(Run({"save", "encode", json, SavePath()}), 0);
+  EXPECT_THROW(SavedRecord(), SaveFileError);  // not readable with the default key
+  EXPECT_EQ(Run({"save", "decode", SavePath()}), 0);
+  EXPECT_NE(out.str().find("\"TopScore\":1"), std::string::npos);
+}
+
+TEST_F(SaveToolTest, BadFilesGiveOneLineAndChangeNothing) {
+  const std::string target = folder + "/keep.dat";
+  rebound::WriteFileAtomic(target, "old contents");
+  const std::string badJson = folder + "/bad.json", badList = folder + "/list.json",
+                    garbage = folder + "/g.dat";
+  rebound::WriteFileAtomic(badJson, "{\"TopScore\":");
+  rebound::WriteFileAtomic(badList, R"({"AchievementsClearListString":"1/a"})");
+  rebound::WriteFileAtomic(garbage, "not a save file");
+  const std::vector<std::vector<std::string>> cases = {
+      {"save", "encode", badJson, target},
+      {"save", "encode", badList, target},
+      {"save", "encode", folder + "/missing.json", target},
+      {"save", "decode", garbage},
+      {"save", "decode", folder + "/missing.dat"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c), 1) << c[2];
+    const std::string e = err.str();
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    EXPECT_NE(e.find(c[2]), std::string::npos) << e;
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(ReadAll(target), "old contents");
+  }
+  EXPECT_EQ(Run({"save", "decode"}), 2);
+  EXPECT_EQ(Run({"save", "frobnicate", "x"}), 2);
+}
+
+}  // namespace
+}  // namespace game::testing

@@ -1,0 +1,162 @@
+// Offscreen frames read back at known places: the playfield, the UI over it, queue order, the
+// PNG output, and the title screen of the real game.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cmath>
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Widgets.h"
+#include "game/GameApp.h"
+#include "ui/PresentationFixture.h"
+
+namespace rebound::testing {
+namespace {
+
+class RenderTest : public PresentationTest {
+ protected:
+  RenderTest() {
+    RendererOptions o;
+    o.offscreen = true;
+    auto r = GlesRenderer::Create(ctx, o);
+    renderer = r.get();
+    ctx.renderer = std::move(r);
+  }
+  static bool Near(const uint8_t* px, Color c, int tol = 6) {
+    auto ch = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+    return std::abs(px[0] - ch(c.r)) <= tol && std::abs(px[1] - ch(c.g)) <= tol &&
+           std::abs(px[2] - ch(c.b)) <= tol;
+  }
+  GameObject* AddCamera(Color background) {
+    GameObject* go = ctx.world.CreateObject("Main Camera");
+    go->SetLocalPosition({0, 0, -10});
+    go->AddComponent<Camera>()->background = background;
+    return go;
+  }
+  MeshRenderer* AddMesh(const std::string& name, MeshKind kind, Vec3 pos, Vec3 scale, Color c,
+                        int queue = 2000) {
+    GameObject* go = ctx.world.CreateObject(name);
+    go->SetLocalPosition(pos);
+    go->SetLocalScale(scale);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh = kind;
+    Material* m = r->material();
+    m->color = c;
+    m->unlit = true;
+    m->renderQueue = queue;
+    m->transparent = queue >= 3000;
+    return r;
+  }
+  GameObject* AddSprite(Color c, float x, float y, float w, float h) {
+    GameObject* go = ctx.world.CreateObject("sprite");
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 1};  // top-left corner
+    rt->pivot = {0, 1};
+    rt->sizeDelta = {w, h};
+    go->SetLocalPosition({x, -y, 0});
+    go->AddComponent<Sprite>()->color = c;
+    return go;
+  }
+  Image Frame() {
+    renderer->Render();
+    return renderer->ReadFrame();
+  }
+  GlesRenderer* renderer = nullptr;
+};
+
+constexpr Color kBackground{0.1f, 0.2f, 0.3f, 1};
+constexpr Color kRed{0.9f, 0.1f, 0.1f, 1};
+constexpr Color kBlue{0.1f, 0.3f, 0.95f, 1};
+
+TEST_F(RenderTest, PlayfieldAndUiDrawWhereExpected) {
+  struct Case {
+    const char* name;
+    bool withBox, withSprite;
+  };
+  for (const Case c :
+       {Case{"both", true, true}, Case{"no playfield", false, true}, Case{"no UI", true, false}}) {
+    SCOPED_TRACE(c.name);
+    ctx.world.DestroyAll();
+    ctx.world.Reclaim();
+    AddCamera(kBackground);
+    if (c.withBox) AddMesh("box", MeshKind::Box, {0, 0, 0}, {3, 3, 3}, kRed);
+    if (c.withSprite) AddSprite(kBlue, 20, 20, 100, 100);
+    const Image img = Frame();
+    ASSERT_EQ(img.width, 720);
+    ASSERT_EQ(img.height, 1280);
+    EXPECT_EQ(Near(img.At(360, 640), kRed), c.withBox);
+    EXPECT_EQ(Near(img.At(360, 640), kBackground), !c.withBox);
+    EXPECT_EQ(Near(img.At(70, 70), kBlue), c.withSprite);
+    EXPECT_EQ(Near(img.At(70, 70), kBackground), !c.withSprite);
+    EXPECT_TRUE(Near(img.At(360, 1200), kBackground));
+  }
+}
+
+TEST_F(RenderTest, RenderQueueDecidesWhatIsOnTop) {
+  AddCamera(kBackground);
+  MeshRenderer* a = AddMesh("a", MeshKind::Quad, {0, 0, 0}, {4, 4, 1}, kRed, 3000);
+  MeshRenderer* b = AddMesh("b", MeshKind::Quad, {0, 0, 0}, {4, 4, 1}, kBlue, 3100);
+  EXPECT_TRUE(Near(Frame().At(360, 640), kBlue));
+  a->material()->renderQueue = 3200;
+  EXPECT_TRUE(Near(Frame().At(360, 640), kRed));
+  b->enabled = false;
+  a->gameObject()->SetActive(false);
+  EXPECT_TRUE(Near(Frame().At(360, 640), kBackground));
+}
+
+TEST_F(RenderTest, ScreenshotIsTopDownPng) {
+  AddCamera(kBackground);
+  AddSprite(kBlue, 0, 0, 50, 50);
+  renderer->Render();
+  const std::string path = (dataDir / "shot.png").string();
+  renderer->SaveScreenshot(path);
+  int w = 0, h = 0, n = 0;
+  stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 720);
+  EXPECT_EQ(h, 1280);
+  EXPECT_TRUE(Near(px + (10 * 720 + 10) * 4, kBlue));
+  EXPECT_TRUE(Near(px + (1270 * 720 + 10) * 4, kBackground));
+  stbi_image_free(px);
+  EXPECT_THROW(renderer->SaveScreenshot((dataDir / "missing" / "shot.png").string()), std::runtime_error);
+}
+
+TEST_F(RenderTest, LabelsPutTextInsideTheirRectangle) {
+  AddCamera({0, 0, 0, 1});
+  GameObject* go = ctx.world.CreateObject("label");
+  go->AddComponent<RectTransform>()->sizeDelta = {400, 120};
+  auto* l = go->AddComponent<Label>();
+  l->text = "1234";
+  l->fontSize = 80;
+  auto litIn = [](const Image& img, int x0, int y0, int x1, int y1) {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) lit += img.At(x, y)[0] > 128 ? 1 : 0;
+    return lit;
+  };
+  Image img = Frame();
+  EXPECT_GT(litIn(img, 160, 580, 560, 700), 500);
+  EXPECT_EQ(litIn(img, 0, 0, 720, 560), 0);
+  l->text.clear();
+  img = Frame();
+  EXPECT_EQ(litIn(img, 160, 580, 560, 700), 0);
+}
+
+// The real title screen: the start button over the playfield walls.
+TEST_F(RenderTest, TitleScreenOfTheGame) {
+  game::InstallGame(ctx);
+  game::InstallPresentation(ctx);
+  game::StartGame(ctx);
+  Frames(5);
+  const Image img = Frame();
+  const uint8_t* button = img.At(330, 540);  // inside the start button
+  EXPECT_GT(button[0], 200);
+  EXPECT_LT(button[1], 140);
+  const uint8_t* wall = img.At(60, 640);  // the left wall, outside any UI
+  const uint8_t* outside = img.At(10, 640);
+  EXPECT_GT(std::abs(wall[2] - outside[2]) + std::abs(wall[0] - outside[0]), 60);
+}
+
+}  // namespace
+}  // namespace rebound::testing
