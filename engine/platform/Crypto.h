@@ -14,7 +14,7 @@ struct CryptoError : std::runtime_error {
 
 constexpr size_t kAesBlock = 16;
 
-// key and iv must be exactly 16 bytes (the spec's 16-character texts); else CryptoError.
+// key and iv must be exactly 16 bytes (the settings' 16-character texts); else CryptoError.
 std::string Aes128CbcEncrypt(std::string_view plain, std::string_view key, std::string_view iv);
 // Throws CryptoError when the length is not a multiple of 16, the padding is bad (which is
 // also what a wrong key or IV usually gives) or the input is empty.

@@ -1,4 +1,4 @@
-// The bridge to the Android runtime's Java classes (Part 3.3's toast, activity, application
+// The bridge to the Android runtime's Java classes (the toast, activity, application
 // context, UI thread), as an interface so that game code never sees jni.h.
 //
 // Backends: JniBridge (JniBridge.h) over a running JVM: Android's, or one that a test starts

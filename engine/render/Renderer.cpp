@@ -237,9 +237,9 @@ void main() {
     float diff = max(dot(n, l), 0.0);
     float hemi = 0.5 + 0.5 * n.y;
     vec3 ambient = mix(vec3(0.32, 0.30, 0.36), vec3(0.55, 0.58, 0.66), hemi);
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.35;
+    float specular = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.35;
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-    c.rgb = c.rgb * (ambient + 0.65 * diff) + vec3(spec + rim);
+    c.rgb = c.rgb * (ambient + 0.65 * diff) + vec3(specular + rim);
   }
   oColor = c;
 })";

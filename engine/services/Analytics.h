@@ -1,7 +1,7 @@
-// The two analytics services of Part 4.3 as client interfaces: Flurry and the engine's own
+// The two analytics services as client interfaces: Flurry and the engine's own
 // analytics service. Each has a do-nothing default here, a desktop backend that appends JSON
 // lines to a file (AnalyticsDesktop.h) and a test double that records every call
-// (AnalyticsRecorder.h). No result of any request is read (Part 4.3), so nothing returns one.
+// (AnalyticsRecorder.h). The game reads no result of any request, so nothing returns one.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -43,13 +43,13 @@ class SoundManager : public Singleton::SB<SoundManager> {
   bool _soundMute = false;
   rebound::Ref<rebound::GameObject> _audioRoot;
   rebound::Ref<rebound::GameObject> _titleAudio;
-  // `_BGMAudio` in the design; a leading underscore before a capital is reserved in C++.
+  // `_BGMAudio` by the game's naming; a leading underscore before a capital is reserved in C++.
   rebound::Ref<rebound::GameObject> BGMAudio_;
   rebound::Ref<rebound::GameObject> _effectAudio;
   const rebound::Template* _audioResource = nullptr;
   const rebound::AudioClip* _titleSoundResource = nullptr;
   const rebound::AudioClip* _bgmSoundResource = nullptr;
-  // `_UIButtonSoundResource` in the design, renamed for the same reason.
+  // `_UIButtonSoundResource` by the game's naming, renamed for the same reason.
   const rebound::AudioClip* UIButtonSoundResource_ = nullptr;
   std::vector<const rebound::AudioClip*> _effectSoundResourceList;
   std::array<std::string, 7> _effectNameLengh;

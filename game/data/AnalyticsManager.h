@@ -1,6 +1,6 @@
-// Part 4.3: forwards named events with their maps to the engine's analytics service, then to
-// Flurry. The backends are the context's AnalyticsServices (do-nothing unless installed). No flow
-// of the system calls this Part; it is complete for whoever wires it.
+// Analytics events: forwards named events with their maps to the engine's analytics service, then to
+// Flurry. The backends are the context's AnalyticsServices (do-nothing unless installed). No game flow
+// sends these events yet; the manager is complete for whoever wires it.
 #pragma once
 #include <string>
 

@@ -1,4 +1,4 @@
-// Part 4.1: the save file, first-run defaults, the device id and the small counters.
+// The data store: the save file, first-run defaults, the device id and the small counters.
 #include "game/data/DataManager.h"
 
 #include <climits>
@@ -37,7 +37,7 @@ void DataManager::Initialize() {
   Context& ctx = Context::Current();
   if (ctx.dataFolder.empty()) throw std::runtime_error("DataManager: no data folder is set");
   GameInfoPath = ctx.dataFolder + kSaveFileName;
-  // Part 5.2's ad configuration task starts here once that Part exists.
+  // The remote ad configuration task starts here once the ads subsystem exists.
   try {
     Load_GameInfo();
   } catch (const std::exception& e) {

@@ -1,10 +1,10 @@
-// The data store (Parts 4.1 and 4.2): the player's lasting values and the save file, the device
+// The data store: the player's lasting values and the save file, the device
 // id, the play clock with the reachability hold, the login/logout records and the quit sequence.
 //
-// Sections: fields of Part 4.1 | fields of other Parts | fields of Part 4.2 | Part 4.1
-// operations (DataManager.cpp) | Part 4.2 operations (PlayClock.cpp).
+// Sections: the saved values | fields other subsystems keep here | the play clock | store
+// operations (DataManager.cpp) | play clock operations (PlayClock.cpp).
 //
-// Where this departs from the Part (sound behaviour, see issue 5):
+// Deliberate safety measures:
 // - Save_GameInfo replaces the file atomically (temporary file, flush, rename).
 // - Initialize is the caller that recovers from an unreadable save file: the file is renamed
 //   aside ("GameInfo.dat.bad", ".bad2", ...), never deleted, the game starts as a new player and
@@ -29,7 +29,7 @@ class DataManager : public Singleton::SB<DataManager> {
  public:
   DataManager();
 
-  // --- Part 4.1, in declaration order ---
+  // --- the store's values, in declaration order ---
   bool LoggedUser = false;
   std::string DeviceID;
   std::string UserID;
@@ -55,17 +55,17 @@ class DataManager : public Singleton::SB<DataManager> {
   std::string aesKey;  // setting "save.aesKey" (a secret), read at construction
   std::string aesIV;   // setting "save.aesIV" (a secret)
 
-  // --- other Parts' fields that this Part's operations touch ---
-  int32_t AdsInterstitialCheckCount = 0;  // Part 5.1
+  // --- other subsystems' fields that the store's operations touch ---
+  int32_t AdsInterstitialCheckCount = 0;  // ad pacing
   double AdsInterstitialCheckTime = 0.0;
   int32_t AdsVideoCheckCount = 0;
   double AdsVideoCheckTime = 0.0;
   int32_t ShowRewardAdsCount = 0;
-  bool IsAdsDataLoadComplete = false;                         // Part 5.2
-  std::vector<int32_t> _check_param{50, 100, 200, 400, 800};  // Part 6.1
-  std::vector<std::string> _gpgsIds;  // Part 6.1: filled from the settings by that Part
+  bool IsAdsDataLoadComplete = false;                         // remote ad configuration
+  std::vector<int32_t> _check_param{50, 100, 200, 400, 800};  // achievements
+  std::vector<std::string> _gpgsIds;  // achievements: filled from the settings by Play Games
 
-  // --- Part 4.2 ---
+  // --- the play clock ---
   std::optional<rebound::AnalyticsMap> EventData_LogIn;
   std::optional<rebound::AnalyticsMap> EventData_LogOut;
 
@@ -74,7 +74,7 @@ class DataManager : public Singleton::SB<DataManager> {
   // The wall clock of the time stamps and records (tests freeze it).
   std::function<WallClock::time_point()> wallClock = [] { return WallClock::now(); };
 
-  // --- Part 4.1 operations ---
+  // --- store operations ---
   void Initialize();
   void Load_GameInfo();  // throws SaveFileError / std::runtime_error; no field changes then
   void Save_GameInfo();  // throws std::runtime_error when the file cannot be written
@@ -91,7 +91,7 @@ class DataManager : public Singleton::SB<DataManager> {
   bool CheckRatingActivity() const;
   bool IsInitialized() const { return _isInitialized; }
 
-  // --- Part 4.2 operations ---
+  // --- play clock operations ---
   double CurrentPlayTime() const { return _currentPlayTime; }
   void SetCurrentPlayTime(double t) { _currentPlayTime = t; }
   bool IsNetworkConnected();

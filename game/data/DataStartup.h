@@ -1,4 +1,4 @@
-// Start-up of the persistence managers in the boot scene's order (Part 1.3), for the app to call
+// Start-up of the persistence managers in the boot scene's order, for the app to call
 // until the boot scene exists: the toast bridge, then the data store (which reads GameInfo.dat,
 // or writes the new player's file), then the sound manager (which applies the saved mute).
 #pragma once

@@ -1,4 +1,4 @@
-// Part 4.2: the play clock, the reachability hold, the login/logout records and the quit sequence.
+// The play clock, the reachability hold, the login/logout records and the quit sequence.
 #include <algorithm>
 
 #include "engine/core/Context.h"
@@ -70,8 +70,8 @@ void DataManager::EventLog_Login() {
 }
 
 void DataManager::GameQuit() {
-  // Part 1.3's loading cover (LoadingScreenManager.OnLoadingScreenCover(true)) is raised here
-  // once that Part exists.
+  // The boot's loading cover (LoadingScreenManager.OnLoadingScreenCover(true)) is raised here
+  // once the boot scene exists.
   StartTask("QuitDirection", QuitDirection());
 }
 

@@ -1,4 +1,4 @@
-// The save record GameInfoData and the save file's four layers (Part 4.1): compact JSON in field
+// The save record GameInfoData and the save file's four layers: compact JSON in field
 // order -> AES-128-CBC/PKCS#7 -> standard Base64 -> the one-string MS-NRBF stream. Pure functions
 // over bytes, no files and no context, so the fuzz target and the save tool share them with
 // DataManager. Every failure is a SaveFileError whose text says which layer failed and why.

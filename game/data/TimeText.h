@@ -1,6 +1,6 @@
-// Time and number helpers of Parts 4.1 and 4.2: local date-time texts, the local time stamp,
+// Time and number helpers of the data store and play clock: local date-time texts, the local time stamp,
 // and the rounding conversions (nearest, halves to even) that saturate at the type's bounds
-// where the Part's original would overflow and fail.
+// where a plain conversion would overflow and fail.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -19,9 +19,9 @@ struct LocalDateTime {
 // `t` in the local zone (at millisecond precision).
 LocalDateTime ToLocalDateTime(WallClock::time_point t);
 // 1970-01-01 00:00:00 UTC plus `seconds` (rounded to the millisecond), in the local zone; clamped
-// to years 1 to 9999, the range of the original's date type.
+// to years 1 to 9999, the range of the platform's date type.
 LocalDateTime UnixSecondsToLocal(double seconds);
-// Part 4.2's GetTimeStamp at `now`: the local wall-clock time minus the local wall-clock time of
+// GetTimeStamp at `now`: the local wall-clock time minus the local wall-clock time of
 // 1970-01-01 00:00:00 UTC, in seconds with fraction.
 double LocalTimeStamp(WallClock::time_point now);
 

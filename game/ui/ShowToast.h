@@ -1,4 +1,4 @@
-// Part 3.3: short Android toasts. A plain manager (ShowToast::Instance()); off Android (no Java
+// Short Android toasts. A plain manager (ShowToast::Instance()); off Android (no Java
 // bridge in the context, or a platform other than "Android") it stays uninitialised and every
 // message is dropped. The Java calls go through the engine's JavaBridge; the toast is built and
 // shown on Android's UI thread through the activity's runOnUiThread.
@@ -11,7 +11,7 @@ namespace game {
 
 class ShowToast {
  public:
-  static ShowToast& Instance();  // the context's single instance (Part 3.3's `_instance`)
+  static ShowToast& Instance();  // the context's single instance (`_instance`)
 
   bool IsInitialized() const { return _isInitialized; }
   // Takes the player class, the running activity and its application context, once.

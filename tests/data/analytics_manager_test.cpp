@@ -1,4 +1,4 @@
-// Part 4.3 with the recording double of both services.
+// Analytics events with the recording double of both services.
 #include "data/DataFixture.h"
 #include "engine/services/AnalyticsRecorder.h"
 #include "game/data/AnalyticsManager.h"

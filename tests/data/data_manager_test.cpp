@@ -1,4 +1,4 @@
-// Part 4.1 through DataManager: first launch, relaunch, counters, and unreadable save files.
+// The data store: first launch, relaunch, counters, and unreadable save files.
 #include <regex>
 
 #include "data/DataFixture.h"

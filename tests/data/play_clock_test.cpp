@@ -1,4 +1,4 @@
-// Part 4.2 through DataManager on the fixed 60 fps clock, with a frozen wall clock.
+// The play clock and records through DataManager on the fixed 60 fps clock, with a frozen wall clock.
 #include <cstdlib>
 #include <ctime>
 

@@ -1,4 +1,4 @@
-// Part 3.3's toast chain run for real: the game's ShowToast over the JNI bridge, a JVM, and the
+// The toast chain run for real: the game's ShowToast over the JNI bridge, a JVM, and the
 // stand-ins for the player class, the activity and android.widget.Toast.
 #include <gtest/gtest.h>
 
