@@ -21,15 +21,19 @@ bool AutoPlayer::ShouldTap() const {
   if (!player || !rb) return false;
   const rebound::Vec3 p = player->position();
   const rebound::Vec3 v = rb->velocity();
-  // An obstacle closing in from above: jump sideways out of its column.
+  // A jump goes up and sideways: never into an obstacle falling right above, and always away
+  // from one about to land on the character from the side it is heading to.
+  bool blockedAbove = false;
   if (gm->_objectList)
     for (const auto& ref : *gm->_objectList) {
       rebound::GameObject* o = ref.Get();
       if (!o || !o->activeInHierarchy()) continue;
       const rebound::Vec3 q = o->position();
-      if (std::abs(q.x - p.x) < 0.9f && q.y > p.y && q.y - p.y < 1.6f) return true;
+      const float dx = q.x - p.x, dy = q.y - p.y;
+      if (dy > 0 && dy < 3.5f && std::abs(dx) < 1.3f) blockedAbove = true;
     }
-  return v.y < 0 && p.y < 4.5f;  // falling into the lower field
+  if (blockedAbove) return false;
+  return v.y < 0 && p.y < 2.0f;  // falling towards the floor, where dropped obstacles pile up
 }
 
 void AutoPlayer::Feed(rebound::Input& input, const rebound::Time& time) {
