@@ -251,3 +251,65 @@ TEST(DeterminismTest, TheSameSeedAndInputGiveTheSameTrace) {
 }
 
 }  // namespace
+
+namespace {
+
+using game::testing::GameTest;
+
+class ContentTest : public GameTest {
+ protected:
+  std::vector<ObjectComponent*> Obstacles() {
+    std::vector<ObjectComponent*> out;
+    for (auto& r : *gm()._objectList)
+      if (auto* o = r.Get(); o && o->activeSelf()) out.push_back(o->GetComponent<ObjectComponent>());
+    return out;
+  }
+};
+
+TEST_F(ContentTest, DroppedObstaclesPileUpInsideTheFieldAndTheLineClearSweepsThemAll) {
+  StartRun();
+  gm().PC_->_onPowerAttack = true;
+  gm().spwanCntArray.fill(3);
+  Seconds(40);
+  const auto before = Obstacles();
+  int dropped = 0;
+  for (ObjectComponent* o : before) {
+    const rebound::Vec3 p = o->gameObject()->position();
+    EXPECT_GT(p.x, -3.75f);
+    EXPECT_LT(p.x, 3.75f);
+    EXPECT_GT(p.y, -0.5f) << "resting on the floor, not through it";
+    dropped += o->_isDrop;
+  }
+  ASSERT_GE(dropped, 10);
+  ASSERT_GT(before.size(), static_cast<size_t>(dropped)) << "some are still falling";
+
+  gm().StopTask("ObjectGenerator");
+  gm().StopTask("RegenObject");
+  const int score = gm()._currentScore;
+  gm().GetSpecialItem();
+  Seconds(0.19);
+  EXPECT_EQ(Obstacles().size(), before.size()) << "the sweep begins after 0.2 s";
+  Seconds(0.6);
+  EXPECT_TRUE(Obstacles().empty()) << "the sweeper reaches every obstacle as it crosses z = 0";
+  EXPECT_GE(gm()._currentScore - score, static_cast<int>(before.size()));
+  Seconds(0.5);
+  EXPECT_EQ(ctx.pools.SpawnedCount(gm()._resourceLineCleanerObj), 0) << "the sweeper went back after 1 s";
+  EXPECT_EQ(ctx.pools.SpawnedCount(gm()._resourceLineCleanerEffect), 0);
+}
+
+TEST_F(ContentTest, AnItemReachesTheFloorAndLeavesWithoutEffect) {
+  StartRun();
+  gm().StopTask("ObjectGenerator");
+  gm()._objectPlayer->SetPosition({3.0f, 12, 0});  // parked clear of the walls and the lanes
+  pc()->_rigidbody->SetUseGravity(false);
+  pc()->_rigidbody->SetVelocity({0, 0, 0});
+  gm()._previousItemPositionIndex = 5;  // so the drop cannot take the character's lane
+  gm().RegenItem();
+  rebound::Ref<rebound::GameObject> item = gm()._itemList->back();
+  Seconds(15.5);  // from y = 14 at one unit per second
+  EXPECT_FALSE(item->activeSelf()) << "recycled on the bottom wall";
+  EXPECT_FALSE(pc()->_onShield);
+  EXPECT_FALSE(pc()->_onPowerAttack);
+}
+
+}  // namespace
