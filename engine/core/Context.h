@@ -71,7 +71,7 @@ class Context {
   template <class T>
   T& Plain() {
     auto& slot = plain_[std::type_index(typeid(T))];
-    if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+    if (!slot) slot = std::make_shared<T>();  // the control block keeps T's destructor
     return *static_cast<T*>(slot.get());
   }
   template <class T>
