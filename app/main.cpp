@@ -31,19 +31,27 @@ std::string GeneratedAssetsFolder() {
   return REBOUND_GENERATED_ASSETS_DIR;
 }
 
+// The build's settings, the user's file, then --set.
+void LoadSettings(Context& ctx, const app::AppOptions& o) {
+  ctx.settings.LoadDefaults(AssetsFolder() + "/settings.json");
+  ctx.settings.LoadOverrides(DefaultConfigFolder() + "/settings.json");
+  for (const std::string& a : o.assignments) ctx.settings.ApplyAssignment(a);
+}
+
+// The system language by POSIX precedence: LC_ALL, then LC_MESSAGES, then LANG.
+std::string SystemLocale() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* v = std::getenv(var); v && *v) return v;
+  return "";
+}
+
 void Configure(Context& ctx, const app::AppOptions& o) {
   ctx.log.SetEnabled(true);
   if (o.log) ctx.log.ForceOn();
-  const std::string assets = AssetsFolder();
-  ctx.settings.LoadDefaults(assets + "/settings.json");
-  ctx.settings.LoadOverrides(DefaultConfigFolder() + "/settings.json");
-  for (const std::string& a : o.assignments) ctx.settings.ApplyAssignment(a);
-
-  ctx.resources.AddRoot(assets);
+  ctx.resources.AddRoot(AssetsFolder());
   ctx.resources.AddRoot(GeneratedAssetsFolder());
   ctx.device.version = ctx.settings.Get("app.version", "0.0.0");
-  const char* lang = std::getenv("LANG");
-  ctx.device.systemLanguage = LanguageFromLocale(lang ? lang : "");
+  ctx.device.systemLanguage = LanguageFromLocale(SystemLocale());
   const std::string reach = ctx.settings.Get("network.reachability", "auto");
   if (reach == "online") ctx.device.reachabilityMode = Device::ReachabilityMode::Online;
   else if (reach == "offline") ctx.device.reachabilityMode = Device::ReachabilityMode::Offline;
@@ -158,8 +166,10 @@ int main(int argc, char** argv) {
   }
   try {
     Context ctx;
-    Configure(ctx, options);
+    LoadSettings(ctx, options);
+    // The save commands touch nothing but the files they name: no data folder, no preferences.
     if (!options.command.empty()) return game::RunSaveCommand(options.command, ctx.settings);
+    Configure(ctx, options);
     InstallDesktopAnalytics(ctx.Plain<AnalyticsServices>(), ctx.dataFolder);
     if (!options.headless) return RunWindowed(ctx, options);
     return RunHeadless(ctx, options);

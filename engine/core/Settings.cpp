@@ -19,7 +19,8 @@ json ParseObject(std::string_view text, const std::string& source) {
   try {
     j = json::parse(text);
   } catch (const json::parse_error& e) {
-    throw std::runtime_error(source + ": " + e.what());
+    // Not e.what(): it quotes the text around the error, which may be a secret's value.
+    throw std::runtime_error(source + ": not valid JSON (at byte " + std::to_string(e.byte) + ")");
   }
   if (!j.is_object()) throw std::runtime_error(source + ": settings must be a JSON object");
   return j;
@@ -62,7 +63,7 @@ void Settings::LoadOverrides(const std::string& path) {
 void Settings::ApplyAssignment(std::string_view a) {
   const size_t eq = a.find('=');
   if (eq == std::string_view::npos || eq == 0)
-    throw std::runtime_error("--set expects KEY=VALUE, got \"" + std::string(a) + "\"");
+    throw std::runtime_error("--set expects KEY=VALUE");  // the argument may be a secret: not echoed
   const std::string key(a.substr(0, eq));
   if (!Has(key)) throw std::runtime_error("--set: unknown setting " + key);
   values_[key] = std::string(a.substr(eq + 1));

@@ -10,7 +10,11 @@
 
 namespace rebound {
 
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+  NotReachable = 0,
+  ReachableViaCarrierDataNetwork = 1,
+  ReachableViaLocalAreaNetwork = 2
+};
 
 class Device {
  public:
@@ -46,7 +50,8 @@ class Device {
   void Quit() { quitRequested = true; }
 };
 
-// "en_GB.UTF-8" -> "English"; unknown or empty -> "Unknown".
+// The language's English name from a POSIX locale: "en_GB.UTF-8" -> "English", "zh_CN" ->
+// "ChineseSimplified", "zh_TW" -> "ChineseTraditional"; unknown or empty -> "Unknown".
 std::string LanguageFromLocale(const std::string& locale);
 // Starts xdg-open with the link as its only argument; false when it cannot be started.
 bool LaunchUrl(const std::string& url);

@@ -76,6 +76,15 @@ bool FileExists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
+std::string KeepAside(const std::string& path) {
+  std::string name = path + ".bad";
+  for (int n = 2; FileExists(name); ++n) name = path + ".bad" + std::to_string(n);
+  std::error_code ec;
+  fs::rename(path, name, ec);
+  if (ec) throw std::runtime_error("cannot move " + path + " aside to " + name + ": " + ec.message());
+  return name;
+}
+
 void CreateDirectories(const std::string& path) {
   std::error_code ec;
   fs::create_directories(path, ec);

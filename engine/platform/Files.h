@@ -11,6 +11,10 @@ std::optional<std::string> ReadTextFile(const std::string& path);  // nullopt wh
 // Throws std::runtime_error naming the path and the system's reason.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);
+// Renames a damaged file to the first free "<path>.bad", "<path>.bad2", ... (an older kept file
+// is never replaced) and returns that name. Throws std::runtime_error when the rename fails,
+// in which case the file is still at `path` and must not be written over.
+std::string KeepAside(const std::string& path);
 // Creates the folder and its parents; throws when that fails.
 void CreateDirectories(const std::string& path);
 

@@ -130,7 +130,8 @@ std::string ReadStringStream(std::string_view bytes) {
   if (r.Byte("MessageEnd") != kMessageEnd) {
     throw NrbfError("not a one-string MS-NRBF stream: no MessageEnd after the string");
   }
-  if (r.left() != 0) r.Fail(std::to_string(r.left()) + " bytes after MessageEnd");
+  // The stream ends at MessageEnd; bytes after it are not part of it and are not read (a .NET
+  // reader of this file stops there too, so such a file still loads).
   return text;
 }
 

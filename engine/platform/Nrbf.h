@@ -23,8 +23,9 @@ std::string EncodeLength(size_t length);
 // Throws NrbfError when the text is longer than 2^31 - 1 bytes.
 std::string WriteStringStream(std::string_view text);
 
-// Every length is checked against the input before anything is allocated; trailing bytes after
-// MessageEnd are rejected (the file must hold exactly one stream). The error names the offset.
+// Reads the one stream at the start of `bytes`, up to its MessageEnd; anything after that is
+// not read. Every length is checked against the input before anything is allocated. The error
+// names the offset.
 std::string ReadStringStream(std::string_view bytes);
 
 }  // namespace rebound::nrbf

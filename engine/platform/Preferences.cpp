@@ -1,6 +1,5 @@
 #include "engine/platform/Preferences.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Files.h"
@@ -19,14 +18,22 @@ void Preferences::Open(const std::string& filePath) {
     const json j = json::parse(*text);
     if (!j.is_object()) throw std::runtime_error("not a JSON object");
     for (const auto& [k, v] : j.items()) {
-      if (v.is_string()) values_[k] = v.get<std::string>();
-      else if (v.is_number_integer()) values_[k] = v.get<int>();
-      else if (v.is_number()) values_[k] = v.get<float>();
+      if (v.is_string())
+        values_[k] = v.get<std::string>();
+      else if (v.is_number_integer())
+        values_[k] = v.get<int>();
+      else if (v.is_number())
+        values_[k] = v.get<float>();
     }
   } catch (const std::exception& e) {
-    loadError_ = filePath + ": " + e.what() + " (kept as " + filePath + ".bad)";
-    std::rename(filePath.c_str(), (filePath + ".bad").c_str());
     values_.clear();
+    try {
+      loadError_ = filePath + ": " + e.what() + " (kept as " + KeepAside(filePath) + ")";
+    } catch (const std::exception& moved) {
+      // The damaged file is still in place: this session keeps its values in memory only.
+      loadError_ = filePath + ": " + e.what() + "; " + moved.what() + ", so preferences are not saved";
+      path_.clear();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The preference store: string keys mapped to string, int or float values, kept in one JSON
-// file in the data folder. Every Set writes the file atomically; a damaged file is kept aside
-// (renamed with a ".bad" suffix) and the store starts empty, with the reason in LoadError().
+// file in the data folder. Every Set writes the file atomically (and throws when it cannot); a
+// damaged file is kept aside (KeepAside: ".bad", ".bad2", ...) and the store starts empty, with
+// the reason in LoadError(). If it cannot be moved, the store stays in memory for the session.
 #pragma once
 #include <map>
 #include <string>

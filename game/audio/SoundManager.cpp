@@ -2,7 +2,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Resources.h"
-#include "game/ui/UiDataLink.h"
+#include "game/data/DataManager.h"
 
 using rebound::AudioSource;
 using rebound::Context;
@@ -18,30 +18,49 @@ void SoundManager::Initialize() {
   _audioRoot = gameObject();
   SoundResourceSetting();
   SetObjectPool();
-  SetSoundMute(ui_data::StoredSoundMute());
+  const game::DataManager* data = game::DataManager::Instance();
+  SetSoundMute(data && data->SoundMute);
 }
 
 void SoundManager::Init() { _audioRoot = gameObject(); }
 
+namespace {
+// A missing clip is not fatal: its sound plays as silence on its own object, released as usual.
+const rebound::AudioClip* LoadClip(const std::string& path) {
+  Context& ctx = Context::Current();
+  const rebound::AudioClip* clip = ctx.resources.LoadAudioClip(path);
+  if (!clip) ctx.log.Error("SoundManager: no clip at " + path + "; that sound plays as silence");
+  return clip;
+}
+}  // namespace
+
 void SoundManager::SoundResourceSetting() {
-  rebound::Resources& res = Context::Current().resources;
-  _titleSoundResource = res.LoadAudioClip("Sounds/Title/title_01");
-  _bgmSoundResource = res.LoadAudioClip("Sounds/BGM/Llena_de_Plena");
+  _titleSoundResource = LoadClip("Sounds/Title/title_01");
+  _bgmSoundResource = LoadClip("Sounds/BGM/Llena_de_Plena");
   _effectSoundResourceList.clear();
   for (const std::string& name : _effectNameLengh)
-    _effectSoundResourceList.push_back(res.LoadAudioClip("Sounds/Effect/" + name));  // a miss keeps its slot
-  UIButtonSoundResource_ = res.LoadAudioClip("Sounds/UI/btn_00");
+    _effectSoundResourceList.push_back(LoadClip("Sounds/Effect/" + name));  // a miss keeps its slot
+  UIButtonSoundResource_ = LoadClip("Sounds/UI/btn_00");
 }
 
 void SoundManager::SetObjectPool() {
   Context& ctx = Context::Current();
   _audioResource = ctx.resources.LoadTemplate("Sounds/AudioSourceObject");
+  if (!_audioResource) {
+    ctx.log.Error("SoundManager: the template Sounds/AudioSourceObject did not load; the game stays silent");
+    return;
+  }
   ctx.pools.CreatePool(_audioResource, 10);
 }
 
 GameObject* SoundManager::SpawnAudio(const char* name) {
-  GameObject* go = Context::Current().pools.Spawn(_audioResource, _audioRoot.Get(), {}, {});
-  if (go) go->SetName(name);
+  Context& ctx = Context::Current();
+  GameObject* go = ctx.pools.Spawn(_audioResource, _audioRoot.Get(), {}, {});
+  if (go)
+    go->SetName(name);
+  else
+    ctx.log.Warning(std::string("SoundManager: ") + name + " not played: no audio object template" +
+                    (_isInitialized ? "" : " (Initialize has not run)"));
   return go;
 }
 
@@ -115,6 +134,14 @@ void SoundManager::SetSoundMute(bool state) {
   for (const Ref<GameObject>* slot : {&_titleAudio, &BGMAudio_, &_effectAudio})
     if (GameObject* go = slot->Get())
       if (AudioSource* src = go->GetComponent<AudioSource>()) src->mute = state;
+  // Effects and clicks already sounding obey the switch as well: a player who mutes expects
+  // silence at once, not the tail of the last effect. Each one-shot object is destroyed after
+  // its sound, so the flag never reaches a later sound.
+  if (GameObject* root = _audioRoot.Get()) {
+    std::vector<AudioSource*> sources;
+    root->GetComponentsInChildren(sources, false);
+    for (AudioSource* src : sources) src->mute = state;
+  }
 }
 
 void SoundManager::StopSound(SoundType soundType, int index) {

@@ -2,7 +2,8 @@
 // and the UI click, each on an audio object spawned from a pool under the manager's own object.
 // One-shot objects are handed back and destroyed 0.5 s (game time) after their clip ends, so a
 // pitch set for one effect never carries over to the next. Muting silences the music in place
-// (it keeps running and is heard again where it is) and starts no new one-shot sound.
+// (it keeps running and is heard again where it is), silences the one-shots still sounding and
+// starts no new one. Missing clips or a missing audio-object template are logged, never fatal.
 #pragma once
 #include <array>
 #include <string>

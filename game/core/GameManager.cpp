@@ -43,9 +43,12 @@ void SaveGameInfo(game::DataManager* data) {
 
 std::string ModeStateName(GameManager::ModeStates s) {
   switch (s) {
-    case GameManager::ModeStates::Main: return "Main";
-    case GameManager::ModeStates::GamePlay: return "GamePlay";
-    case GameManager::ModeStates::GameOver: return "GameOver";
+    case GameManager::ModeStates::Main:
+      return "Main";
+    case GameManager::ModeStates::GamePlay:
+      return "GamePlay";
+    case GameManager::ModeStates::GameOver:
+      return "GameOver";
   }
   return std::to_string(static_cast<int>(s));
 }
@@ -112,9 +115,12 @@ void GameManager::Init_Resource() {
   for (int i = 0; i <= 6; ++i) {
     char suffix[8];
     std::snprintf(suffix, sizeof suffix, "%02d", i);
-    _resourceMaterial_planeList.push_back(res.LoadMaterial(std::string("Environment/Materials/plane_") + suffix));
-    _resourceMaterial_MapTopList.push_back(res.LoadMaterial(std::string("Environment/Materials/map_top_") + suffix));
-    _resourceMaterial_MapSideList.push_back(res.LoadMaterial(std::string("Environment/Materials/map_side_") + suffix));
+    _resourceMaterial_planeList.push_back(
+        res.LoadMaterial(std::string("Environment/Materials/plane_") + suffix));
+    _resourceMaterial_MapTopList.push_back(
+        res.LoadMaterial(std::string("Environment/Materials/map_top_") + suffix));
+    _resourceMaterial_MapSideList.push_back(
+        res.LoadMaterial(std::string("Environment/Materials/map_side_") + suffix));
   }
   _resourceLineCleanerObj = res.LoadTemplate("Object/Item/LineCleanerAttack");
   pools.CreatePool(_resourceLineCleanerObj, 2);
@@ -136,7 +142,8 @@ void GameManager::Init_Object() {
     env->SetParent(gameObject(), true);
     auto renderer = [env](const char* child) -> Ref<rebound::MeshRenderer> {
       for (size_t i = 0; i < env->childCount(); ++i)
-        if (GameObject* c = env->GetChild(i); c->name() == child) return c->GetComponent<rebound::MeshRenderer>();
+        if (GameObject* c = env->GetChild(i); c->name() == child)
+          return c->GetComponent<rebound::MeshRenderer>();
       return nullptr;
     };
     _meshRenderer_mapPlane = renderer("Plane");
@@ -278,9 +285,14 @@ void GameManager::Exit_GameOverState() {
 void GameManager::Update() {
   if (!Ctx().input.GetKeyDown(rebound::KeyCode::Escape)) return;
   switch (CurrentModeState) {
-    case ModeStates::GameOver: ChangeModeState(ModeStates::Main); break;
-    case ModeStates::Main: OnPopupQuit(); break;
-    case ModeStates::GamePlay: break;
+    case ModeStates::GameOver:
+      ChangeModeState(ModeStates::Main);
+      break;
+    case ModeStates::Main:
+      OnPopupQuit();
+      break;
+    case ModeStates::GamePlay:
+      break;
   }
 }
 
@@ -306,13 +318,17 @@ void GameManager::GameQuit() {
 }
 
 void GameManager::Touch_Achievement() {
-  if (SocialManager::IsLoggedIn()) SocialManager::Instance().ShowAchievementsUI();
-  else ShowToast::Instance().OnMessage("Not Loggied In");
+  if (SocialManager::IsLoggedIn())
+    SocialManager::Instance().ShowAchievementsUI();
+  else
+    ShowToast::Instance().OnMessage("Not Loggied In");
 }
 
 void GameManager::Touch_Leaderboard() {
-  if (SocialManager::IsLoggedIn()) SocialManager::Instance().ShowLeaderboardUI();
-  else ShowToast::Instance().OnMessage("Not Loggied In");
+  if (SocialManager::IsLoggedIn())
+    SocialManager::Instance().ShowLeaderboardUI();
+  else
+    ShowToast::Instance().OnMessage("Not Loggied In");
 }
 
 void GameManager::AppRating() {
@@ -326,7 +342,8 @@ void GameManager::FacebookLink() { Ctx().device.OpenURL(Ctx().settings.Get("Comm
 
 void GameManager::Touch_CloudSave() {
   CurrentSelectionPopupType = SelectionPopupType::CloudSave;
-  if (UIManager* ui = UIManager::Instance()) ui->OnPopupSelection(true, static_cast<int>(CurrentSelectionPopupType));
+  if (UIManager* ui = UIManager::Instance())
+    ui->OnPopupSelection(true, static_cast<int>(CurrentSelectionPopupType));
 }
 
 // The cloud save chain belongs to the Play Games saved-games work, which is not built yet.
@@ -355,11 +372,14 @@ rebound::Task GameManager::ObjectGenerator() {
 
 rebound::Task GameManager::RegenObject() {
   if (_enemySpeed < 4) _enemySpeed = static_cast<float>(CurrentStageLevel) * 0.1f + 2.0f;
-  Ctx().trace.Emit("wave").Int("size", spwanCntArray[static_cast<size_t>(_currentRegenObjectIndex)]).Float(
-      "speed", _enemySpeed);
+  Ctx()
+      .trace.Emit("wave")
+      .Int("size", spwanCntArray[static_cast<size_t>(_currentRegenObjectIndex)])
+      .Float("speed", _enemySpeed);
   for (int i = 0; i < spwanCntArray[static_cast<size_t>(_currentRegenObjectIndex)]; ++i) {
     const float x = Ctx().random.Range(-2.8f, 2.8f);
-    GameObject* obj = Ctx().pools.Spawn(_resourceEnemyObject, Root_Enemy.Get(), Vec3(x, 14, 0), Vec3(0, 180, 0));
+    GameObject* obj =
+        Ctx().pools.Spawn(_resourceEnemyObject, Root_Enemy.Get(), Vec3(x, 14, 0), Vec3(0, 180, 0));
     if (obj) {
       obj->SetLocalScale({1, 1, 1});
       if (auto* oc = obj->GetComponent<ObjectComponent>()) oc->SetData(_enemySpeed);
@@ -377,7 +397,8 @@ void GameManager::AddScore(int point) {
   CurrentStageLevel = _currentScore / _stageLevelInterval;
   Ctx().trace.Emit("score").Int("score", _currentScore).Int("stage", CurrentStageLevel);
   if (_currentScore % 10 == 0) RegenItem();
-  if (CurrentStageLevel != _currentRegenObjectIndex && CurrentStageLevel < static_cast<int>(spwanCntArray.size()))
+  if (CurrentStageLevel != _currentRegenObjectIndex &&
+      CurrentStageLevel < static_cast<int>(spwanCntArray.size()))
     _currentRegenObjectIndex = CurrentStageLevel;
   if (CurrentStageLevel != _currentMapStyleIndex && CurrentStageLevel <= 6) {
     _currentMapStyleIndex = CurrentStageLevel;
@@ -415,9 +436,10 @@ void GameManager::RegenItem() {
   do lane = Ctx().random.Range(0, static_cast<int>(regenPosXAry.size()));
   while (lane == _previousItemPositionIndex);
   _previousItemPositionIndex = lane;
-  const rebound::Template* tpl = _resourceItemList.empty() ? nullptr : _resourceItemList[static_cast<size_t>(kind)];
-  GameObject* item = Ctx().pools.Spawn(tpl, Root_Enemy.Get(), Vec3(regenPosXAry[static_cast<size_t>(lane)], 14, 0),
-                                       Vec3(0, 0, 0));
+  const rebound::Template* tpl =
+      _resourceItemList.empty() ? nullptr : _resourceItemList[static_cast<size_t>(kind)];
+  GameObject* item = Ctx().pools.Spawn(tpl, Root_Enemy.Get(),
+                                       Vec3(regenPosXAry[static_cast<size_t>(lane)], 14, 0), Vec3(0, 0, 0));
   if (!item) return;
   item->SetLocalScale({1, 1, 1});
   if (auto* ic = item->GetComponent<ItemComponent>()) ic->SetData(1);
@@ -431,8 +453,10 @@ void GameManager::GetSpecialItem() { StartTask(LineClearDirection()); }
 rebound::Task GameManager::LineClearDirection() {
   PlayEffect(4);
   rebound::Pools& pools = Ctx().pools;
-  Ref<GameObject> effect = pools.Spawn(_resourceLineCleanerEffect, gameObject(), _effectPosition, Vec3(0, 90, 0));
-  Ref<GameObject> sweeper = pools.Spawn(_resourceLineCleanerObj, gameObject(), _lineAttackPosition, Vec3(0, 0, 0));
+  Ref<GameObject> effect =
+      pools.Spawn(_resourceLineCleanerEffect, gameObject(), _effectPosition, Vec3(0, 90, 0));
+  Ref<GameObject> sweeper =
+      pools.Spawn(_resourceLineCleanerObj, gameObject(), _lineAttackPosition, Vec3(0, 0, 0));
   if (GameObject* s = sweeper.Get()) Ctx().tweens.MoveLocalZ(s, s->localPosition().z, 1.0f, 0.5f, 0.2f);
   co_await _delay_oneSec;
   if (effect) pools.Recycle(effect.Get());

@@ -26,7 +26,8 @@ std::string TypeFullName() {
   std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
                                            std::free);
   std::string name = status == 0 && d ? d.get() : typeid(T).name();
-  for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at)) name.replace(at, 2, ".");
+  for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at))
+    name.replace(at, 2, ".");
   return name;
 }
 
@@ -45,9 +46,12 @@ class SB : public SingletonBehaviour {
       slot.instance = instance ? instance->GetHandle() : rebound::Handle{};
       if (found.size() > 1) return instance;
       if (!instance) {
-        rebound::GameObject* go = ctx.world.CreateObject(TypeFullName<T>());
+        // T's on-creation code runs inside AddComponent, before the object carries T's name or
+        // survives scene changes: a manager must not look itself up by name from there.
+        rebound::GameObject* go = ctx.world.CreateObject(std::string());
         instance = go->AddComponent<T>();
         slot.instance = instance->GetHandle();
+        go->SetName(TypeFullName<T>());
         ctx.world.DontDestroyOnLoad(go);
       }
     }

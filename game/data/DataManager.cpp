@@ -2,7 +2,6 @@
 #include "game/data/DataManager.h"
 
 #include <climits>
-#include <filesystem>
 #include <random>
 
 #include "engine/core/Context.h"
@@ -15,14 +14,6 @@ using rebound::Context;
 
 namespace {
 constexpr const char* kSaveFileName = "/GameInfo.dat";
-constexpr const char* kUnreadableMessage = "Save data could not be read. Starting as a new player.";
-
-// "GameInfo.dat.bad", then ".bad2", ".bad3", ...: an older kept file is never replaced.
-std::string FreeAsideName(const std::string& path) {
-  std::string name = path + ".bad";
-  for (int n = 2; rebound::FileExists(name); ++n) name = path + ".bad" + std::to_string(n);
-  return name;
-}
 }  // namespace
 
 DataManager::DataManager() {
@@ -38,30 +29,34 @@ void DataManager::Initialize() {
   if (ctx.dataFolder.empty()) throw std::runtime_error("DataManager: no data folder is set");
   GameInfoPath = ctx.dataFolder + kSaveFileName;
   // The remote ad configuration task starts here once the ads subsystem exists.
+  const bool existing = rebound::FileExists(GameInfoPath);
   try {
     Load_GameInfo();
   } catch (const std::exception& e) {
-    RecoverFromUnreadableSave(e.what());
+    if (existing) {
+      RecoverFromUnreadableSave(e.what());
+    } else {
+      // The new player is set up in memory; only the first file could not be written. Nothing
+      // was read, so there is nothing to keep aside; the next save tries again.
+      ctx.log.Error(std::string("DataManager: the new player's save failed: ") + e.what());
+    }
   }
 }
 
 void DataManager::RecoverFromUnreadableSave(const std::string& reason) {
   Context& ctx = Context::Current();
-  const std::string aside = FreeAsideName(GameInfoPath);
-  std::error_code ec;
-  std::filesystem::rename(GameInfoPath, aside, ec);
-  if (ec) {
-    // The file stays where it is, so this session must not save over it.
-    LoadProblem = GameInfoPath + ": " + reason + "; it could not be moved aside (" + ec.message() +
-                  "), so this session does not save";
-    ctx.log.Error(LoadProblem);
-    GameInfoPath.clear();
-  } else {
+  std::string aside;
+  try {
+    aside = rebound::KeepAside(GameInfoPath);
     LoadProblem = GameInfoPath + ": " + reason + "; kept as " + aside;
-    ctx.log.Error(LoadProblem);
+  } catch (const std::exception& e) {
+    // The file stays where it is, so this session must not save over it.
+    LoadProblem = GameInfoPath + ": " + reason + "; " + e.what() + ", so this session does not save";
+    GameInfoPath.clear();
   }
+  ctx.log.Error(LoadProblem);
   ShowToast::Instance().OnMessage(kUnreadableMessage);
-  ctx.trace.Emit("save_unreadable").Str("kept", ec ? "" : aside);
+  ctx.trace.Emit("save_unreadable").Str("kept", aside);
   try {
     SetUpNewPlayer();
   } catch (const std::exception& e) {  // the new player's first save failed: play on in memory
@@ -172,7 +167,13 @@ std::string DataManager::GetUniqueID() {
   const std::string id = ctx.device.systemLanguage + "-" + ctx.device.platform + "-" +
                          HexUpper(RoundToInt32(s)) + "-" + HexUpper(RoundToInt32(static_cast<double>(t))) +
                          "-" + HexUpper(r);
-  ctx.prefs.SetString("ID", id);  // the store writes its file at once
+  try {
+    ctx.prefs.SetString("ID", id);  // the store writes its file at once
+  } catch (const std::exception& e) {
+    // The id is still in the store's memory, so this session keeps using it; only a later
+    // launch would make a new one.
+    ctx.log.Error(std::string("GetUniqueID: the id could not be stored: ") + e.what());
+  }
   return id;
 }
 

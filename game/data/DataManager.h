@@ -9,7 +9,8 @@
 // - Initialize is the caller that recovers from an unreadable save file: the file is renamed
 //   aside ("GameInfo.dat.bad", ".bad2", ...), never deleted, the game starts as a new player and
 //   the player gets one message (toast, plus LoadProblem for the UI). Load_GameInfo itself still
-//   raises every error, and changes no field when it does.
+//   raises every error, and changes no field when it does. A new player whose first file cannot
+//   be written plays on in memory with one logged error (nothing was read, nothing is moved).
 // - The device id's numbers and the day count saturate instead of overflowing.
 #pragma once
 #include <cstdint>
@@ -71,6 +72,8 @@ class DataManager : public Singleton::SB<DataManager> {
 
   // Set when Initialize found the save file unreadable: what happened, for the UI.
   std::string LoadProblem;
+  // What the player is told about it: a toast on Android, the alert popup elsewhere.
+  static constexpr const char* kUnreadableMessage = "Save data could not be read. Starting as a new player.";
   // The wall clock of the time stamps and records (tests freeze it).
   std::function<WallClock::time_point()> wallClock = [] { return WallClock::now(); };
 

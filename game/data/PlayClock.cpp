@@ -1,6 +1,4 @@
 // The play clock, the reachability hold, the login/logout records and the quit sequence.
-#include <algorithm>
-
 #include "engine/core/Context.h"
 #include "game/data/DataManager.h"
 
@@ -45,7 +43,7 @@ void DataManager::EventLog_LogOut() {
   rebound::AnalyticsMap m;
   m.Set("DEVICE_ID", DeviceID);
   m.Set("USER_ID", UserID);
-  m.Set("CURRENT_PLAY_TIME", static_cast<int32_t>(std::clamp(_currentPlayTime, 0.0, 2147483647.0)));
+  m.Set("CURRENT_PLAY_TIME", TruncToInt32(_currentPlayTime));
   m.Set("TOTAL_PLAY_TIME", TotalPlayTime);
   m.Set("CURRENT_PLAY_CNT", CurrentGamePlayCnt);
   m.Set("TOTAL_PLAY_CNT", TotalGamePlayCnt);

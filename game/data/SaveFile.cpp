@@ -21,9 +21,17 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// The message shows a scalar value (cut short) but only the type of an array or object: a
+// hostile file's value can be huge or nested deep enough to overflow the stack while printed.
 [[noreturn]] void BadField(const char* key, const char* want, const Json& v) {
-  throw SaveFileError(std::string("save record: \"") + key + "\" must be " + want + ", got " +
-                      v.dump(-1, ' ', false, Json::error_handler_t::replace));
+  std::string got = v.type_name();
+  if (v.is_primitive()) {
+    constexpr size_t kShown = 40;
+    std::string text = v.dump(-1, ' ', true, Json::error_handler_t::replace);
+    if (text.size() > kShown) text = text.substr(0, kShown) + "...";
+    got += " " + text;
+  }
+  throw SaveFileError(std::string("save record: \"") + key + "\" must be " + want + ", got " + got);
 }
 
 void Read(const Json& j, const char* key, bool& out) {
@@ -115,7 +123,12 @@ GameInfoData GameInfoFromJson(std::string_view text) {
   try {
     j = Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
-    throw SaveFileError(std::string("save record: not JSON: ") + e.what());
+    // The parser's message quotes the token it stopped in, which in a hostile file can be
+    // the rest of the file: keep the line short.
+    constexpr size_t kShown = 160;
+    std::string what = e.what();
+    if (what.size() > kShown) what = what.substr(0, kShown) + "...";
+    throw SaveFileError("save record: not JSON: " + what);
   }
   if (!j.is_object()) throw SaveFileError("save record: the JSON text is not an object");
   GameInfoData d;

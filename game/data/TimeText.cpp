@@ -51,12 +51,17 @@ LocalDateTime ToLocalDateTime(WallClock::time_point t) {
 }
 
 LocalDateTime UnixSecondsToLocal(double seconds) {
-  constexpr double kMin = -62135596800.0;  // 0001-01-01 00:00:00 UTC
-  constexpr double kMax = 253402300799.0;  // 9999-12-31 23:59:59 UTC
+  // A day of margin keeps the arithmetic in range; the bounds that matter are those of the
+  // local result, since the zone's offset can carry 9999-12-31 UTC into year 10000.
+  constexpr double kMin = -62135596800.0 - 86400;  // 0001-01-01 00:00:00 UTC, less a day
+  constexpr double kMax = 253402300799.0 + 86400;  // 9999-12-31 23:59:59 UTC, plus a day
   if (std::isnan(seconds)) seconds = 0;
   if (seconds < kMin) seconds = kMin;
   if (seconds > kMax) seconds = kMax;
-  return FromMillis(static_cast<int64_t>(std::llround(seconds * 1000.0)));
+  const LocalDateTime t = FromMillis(static_cast<int64_t>(std::llround(seconds * 1000.0)));
+  if (t.year < 1) return {1, 1, 1, 0, 0, 0, 0};
+  if (t.year > 9999) return {9999, 12, 31, 23, 59, 59, 999};
+  return t;
 }
 
 double LocalTimeStamp(WallClock::time_point now) {
@@ -66,6 +71,7 @@ double LocalTimeStamp(WallClock::time_point now) {
 }
 
 int32_t RoundToInt32(double v) { return RoundSaturating<int32_t>(v); }
+int32_t TruncToInt32(double v) { return RoundSaturating<int32_t>(std::trunc(v)); }
 int16_t RoundToInt16(double v) { return RoundSaturating<int16_t>(v); }
 
 std::string HexUpper(int32_t v) {

@@ -18,8 +18,9 @@ struct LocalDateTime {
 
 // `t` in the local zone (at millisecond precision).
 LocalDateTime ToLocalDateTime(WallClock::time_point t);
-// 1970-01-01 00:00:00 UTC plus `seconds` (rounded to the millisecond), in the local zone; clamped
-// to years 1 to 9999, the range of the platform's date type.
+// 1970-01-01 00:00:00 UTC plus `seconds` (rounded to the millisecond), in the local zone; the
+// local result is clamped to years 1 to 9999 (the range of the platform's date type), so its
+// text always has a four-digit year.
 LocalDateTime UnixSecondsToLocal(double seconds);
 // GetTimeStamp at `now`: the local wall-clock time minus the local wall-clock time of
 // 1970-01-01 00:00:00 UTC, in seconds with fraction.
@@ -28,6 +29,8 @@ double LocalTimeStamp(WallClock::time_point now);
 // Nearest integer, halves to the even neighbour; NaN gives 0; out of range saturates.
 int32_t RoundToInt32(double v);
 int16_t RoundToInt16(double v);
+// The fraction cut off (59.9 -> 59, -0.5 -> 0); NaN gives 0; out of range saturates.
+int32_t TruncToInt32(double v);
 // Upper-case hexadecimal without leading zeros; a negative value is written as its 32-bit
 // two's complement (as .NET's ToString("X") does).
 std::string HexUpper(int32_t v);

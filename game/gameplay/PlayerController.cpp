@@ -21,7 +21,8 @@ void PlayEffect(int index) {
 
 std::string WithoutClone(std::string name) {
   static const std::string clone = "(Clone)";
-  for (size_t at = name.find(clone); at != std::string::npos; at = name.find(clone)) name.erase(at, clone.size());
+  for (size_t at = name.find(clone); at != std::string::npos; at = name.find(clone))
+    name.erase(at, clone.size());
   return name;
 }
 
@@ -107,8 +108,10 @@ void PlayerController::OnTriggerEnter(rebound::Collider* other) {
   } else if (tag == "Item") {
     const std::string name = WithoutClone(go->name());
     Context::Current().trace.Emit("pickup").Str("kind", name);
-    if (name == "Item_00") OnPowerAttack(go->position());
-    else if (name == "Item_03") OnShield(true);
+    if (name == "Item_00")
+      OnPowerAttack(go->position());
+    else if (name == "Item_03")
+      OnShield(true);
   } else if (tag == "Special_Item") {
     Context::Current().trace.Emit("pickup").Str("kind", WithoutClone(go->name()));
     gm->GetSpecialItem();
@@ -135,14 +138,16 @@ void PlayerController::OnTriggerEnter(rebound::Collider* other) {
   }
 }
 
-void PlayerController::OnPowerAttack(Vec3 position) { StartTask("PowerAttackDirection", PowerAttackDirection(position)); }
+void PlayerController::OnPowerAttack(Vec3 position) {
+  StartTask("PowerAttackDirection", PowerAttackDirection(position));
+}
 
 rebound::Task PlayerController::PowerAttackDirection(Vec3 position) {
   PlayEffect(3);
   _onPowerAttack = true;
   GameManager* gm = GameManager::Instance();
-  EffectLease lease(gm ? Context::Current().pools.Spawn(gm->ResourcePlayerAttackObj, gm->Root_Player.Get(), position,
-                                                        Vec3(0, 0, 0))
+  EffectLease lease(gm ? Context::Current().pools.Spawn(gm->ResourcePlayerAttackObj, gm->Root_Player.Get(),
+                                                        position, Vec3(0, 0, 0))
                        : nullptr);
   co_await _delay_atkEffect;
   if (GameObject* fx = lease.effect.Get()) {

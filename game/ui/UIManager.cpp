@@ -1,5 +1,6 @@
 #include "game/ui/UIManager.h"
 
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -7,7 +8,7 @@
 #include "engine/core/Resources.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
-#include "game/ui/UiDataLink.h"
+#include "game/data/DataManager.h"
 
 using rebound::Context;
 using rebound::GameObject;
@@ -23,9 +24,14 @@ std::string WithoutClone(std::string name) {
   return name;
 }
 
+// A missing parent was already reported (its template or its own path), so only the first
+// broken link of a chain is logged, not every path below it.
 GameObject* Lookup(GameObject* under, std::string_view path) {
-  GameObject* found = under ? under->Find(path) : nullptr;
-  if (!found) Context::Current().log.Error("UIManager: missing \"" + std::string(path) + "\"");
+  if (!under) return nullptr;
+  GameObject* found = under->Find(path);
+  if (!found)
+    Context::Current().log.Error("UIManager: no \"" + std::string(path) + "\" under \"" + under->name() +
+                                 "\"");
   return found;
 }
 
@@ -51,6 +57,21 @@ void Game(Fn&& fn) {
   if (GameManager* gm = GameManager::Instance()) fn(*gm);
 }
 
+// The store raises file errors; a mute toggle that cannot be written keeps the new setting in
+// memory and the next save tries again.
+void SaveGameInfo(game::DataManager& data) {
+  try {
+    data.Save_GameInfo();
+  } catch (const std::exception& e) {
+    Context::Current().log.Error(std::string("UIManager: saving the game info failed: ") + e.what());
+  }
+}
+
+int CurrentSelectionType() {
+  const GameManager* gm = GameManager::Instance();
+  return gm ? static_cast<int>(gm->CurrentSelectionPopupType) : 0;
+}
+
 }  // namespace
 
 void UIManager::Initialize() {
@@ -59,6 +80,10 @@ void UIManager::Initialize() {
   SetButton();
   SetUIActivity();
   isInitialized = true;
+  // Off Android the toast is silent, so a save file that could not be read is told here.
+  game::DataManager* data = game::DataManager::Instance();
+  if (data && !data->LoadProblem.empty() && Context::Current().device.platform != "Android")
+    OnPopupAlert(true, game::DataManager::kUnreadableMessage);
 }
 
 void UIManager::Init_UI() {
@@ -91,13 +116,13 @@ void UIManager::Init_UI() {
   _popup_quit = Lookup(root, "Popup_Quit");
   Show(_popup_quit.Get(), true);
   _popup_alert = Lookup(root, "Popup_Alert");
-  _label_popup_Alert_desc = LookupComponent<Label>(_popup_alert.Get(), "desc");
   Show(_popup_alert.Get(), true);
+  _label_popup_Alert_desc = LookupComponent<Label>(_popup_alert.Get(), "desc");
   _popup_appRating = Lookup(root, "Popup_AppRating");
   Show(_popup_appRating.Get(), true);
   _popup_selection = Lookup(root, "Popup_Selection");
-  _label_popupSelection_desc = LookupComponent<Label>(_popup_selection.Get(), "desc");
   Show(_popup_selection.Get(), true);
+  _label_popupSelection_desc = LookupComponent<Label>(_popup_selection.Get(), "desc");
 
   _root_UI_PlayScoreBoard = rebound::Instantiate(ctx.resources.LoadTemplate("UI/UI_PlayScoreBoard"), self);
   if (!_root_UI_PlayScoreBoard) ctx.log.Error("UIManager: the template UI/UI_PlayScoreBoard did not load");
@@ -148,6 +173,7 @@ void UIManager::OnTouch(GameObject* go) {
       {"button_continue", [](UIManager& m) { m.OnPopupQuit(false); }},
       {"button_quit", [](UIManager&) { Game([](GameManager& g) { g.GameQuit(); }); }},
       {"button_alertConfirm", [](UIManager& m) { m.OnPopupAlert(false, {}); }},
+      // The question stays up: the player returns from the store to it and closes it with "no".
       {"button_appRatingYes", [](UIManager&) { Game([](GameManager& g) { g.AppRating(); }); }},
       {"button_appRatingNo", [](UIManager& m) { m.OnPopupAppRating(false); }},
       {"button_achievement", [](UIManager&) { Game([](GameManager& g) { g.Touch_Achievement(); }); }},
@@ -157,12 +183,12 @@ void UIManager::OnTouch(GameObject* go) {
       {"button_cloudLoad", [](UIManager&) { Game([](GameManager& g) { g.Touch_CloudLoad(); }); }},
       {"button_selectionYes",
        [](UIManager& m) {
-         m.OnPopupSelection(false, 0);
+         m.OnPopupSelection(false, CurrentSelectionType());
          Game([](GameManager& g) {
            if (g.CurrentSelectionPopupType == GameManager::SelectionPopupType::CloudSave) g.CloudDataSave();
          });
        }},
-      {"button_selectionNo", [](UIManager& m) { m.OnPopupSelection(false, 0); }},
+      {"button_selectionNo", [](UIManager& m) { m.OnPopupSelection(false, CurrentSelectionType()); }},
   };
   for (const Entry& e : kTable)
     if (name == e.name) {
@@ -191,21 +217,28 @@ void UIManager::OnUI_GamePlay(bool state) {
 }
 void UIManager::OnUI_GameOver(bool state) { Show(_root_GameOver.Get(), state); }
 
-void UIManager::SetBestScore() { SetText(_label_Info_topScore.Get(), ui_data::StoredTopScore()); }
+void UIManager::SetBestScore() {
+  if (const game::DataManager* data = game::DataManager::Instance())
+    SetText(_label_Info_topScore.Get(), data->TopScore);
+}
 void UIManager::SetPlayScore(int score) { SetText(_label_GamePlay_score.Get(), score); }
 void UIManager::SetGameOverScore(int score) { SetText(_label_GameOver_score.Get(), score); }
 
+// At shutdown the store may already be gone: then there is no setting to toggle or show.
 void UIManager::ChangeSoundMute() {
-  const bool mute = !ui_data::StoredSoundMute();
-  ui_data::SetStoredSoundMute(mute);
-  ui_data::SaveGameInfo();
-  if (SoundManager* sound = SoundManager::Instance()) sound->SetSoundMute(mute);
+  game::DataManager* data = game::DataManager::Instance();
+  if (!data) return;
+  data->SoundMute = !data->SoundMute;
+  SaveGameInfo(*data);
+  if (SoundManager* sound = SoundManager::Instance()) sound->SetSoundMute(data->SoundMute);
   SetSoundIcon();
 }
 
 void UIManager::SetSoundIcon() {
+  const game::DataManager* data = game::DataManager::Instance();
+  if (!data) return;
   const rebound::Color tint =
-      ui_data::StoredSoundMute() ? rebound::Color{0.5f, 0.5f, 0.5f, 1} : rebound::Color{1, 1, 1, 1};
+      data->SoundMute ? rebound::Color{0.5f, 0.5f, 0.5f, 1} : rebound::Color{1, 1, 1, 1};
   if (Sprite* s = _main_soundMute_icon.Get()) s->color = tint;
   if (Sprite* s = _gameover_soundMute_icon.Get()) s->color = tint;
 }

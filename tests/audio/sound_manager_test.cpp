@@ -8,6 +8,7 @@
 #include "engine/audio/OpenAlAudio.h"
 #include "game/audio/SoundManager.h"
 #include "game/data/DataManager.h"
+#include "game/ui/Presentation.h"
 #include "ui/PresentationFixture.h"
 
 namespace rebound::testing {
@@ -139,6 +140,82 @@ TEST_F(SoundManagerTest, EffectSettingsAndReleaseHalfASecondAfterTheClipEnds) {
   }
 }
 
+// What each sound sets up on its object: the clip chosen by the effect table, volume, pitch (the
+// template's unless the table says otherwise) and no loop.
+TEST_F(SoundManagerTest, EachSoundGetsItsClipVolumeAndPitch) {
+  SoundManager* s = Sound();
+  struct Case {
+    ST type;
+    int index;
+    const char* object;
+    const char* clip;
+    float volume, pitch;
+  };
+  const Case cases[] = {
+      {ST::Title, 0, "Sound_Title", "title_01", 1.0f, 1.0f},
+      {ST::UI, 0, "Sound_UI", "btn_00", 1.0f, 1.0f},
+      {ST::Effect, 0, "Sound_Effect", "voice_011", 1.0f, 1.0f},
+      {ST::Effect, 1, "Sound_Effect", "bounce", 1.0f, 1.0f},
+      {ST::Effect, 2, "Sound_Effect", "get_shield", 1.0f, 1.0f},
+      {ST::Effect, 3, "Sound_Effect", "get_boom", 1.0f, 1.0f},
+      {ST::Effect, 4, "Sound_Effect", "get_lineBoom", 0.7f, 1.1f},
+      {ST::Effect, 5, "Sound_Effect", "death", 1.0f, 1.2f},
+      {ST::Effect, 6, "Sound_Effect", "result", 1.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    s->PlaybackSound(c.type, c.index);
+    std::vector<AudioSource*> found;
+    s->gameObject()->GetComponentsInChildren(found, false);
+    ASSERT_EQ(found.size(), 1u);
+    const AudioSource* src = found[0];
+    EXPECT_EQ(src->gameObject()->name(), c.object);
+    ASSERT_NE(src->clip, nullptr);
+    EXPECT_EQ(src->clip->name, c.clip);
+    EXPECT_FLOAT_EQ(src->volume, c.volume);
+    EXPECT_FLOAT_EQ(src->pitch, c.pitch);
+    EXPECT_FALSE(src->loop);
+    EXPECT_TRUE(src->isPlaying());
+    if (c.type == ST::Title) {
+      EXPECT_EQ(s->titleAudio(), src->gameObject());
+    }
+    const Ref<GameObject> handle = src->gameObject();
+    engine.RunSeconds(src->clip->length() / c.pitch + 0.6);
+    EXPECT_FALSE(handle);
+  }
+  EXPECT_EQ(s->titleAudio(), nullptr);  // released with its object
+  EXPECT_EQ(ctx.log.ErrorCount(), 0u);
+}
+
+// Muting reaches every sound already playing, not only the music; lifting it lets them all be
+// heard again where they are.
+TEST_F(SoundManagerTest, MuteSilencesSoundsAlreadyPlaying) {
+  SoundManager* s = Sound();
+  s->PlaybackSound(ST::BGM, 0);
+  s->PlaybackSound(ST::Title, 0);
+  s->PlaybackSound(ST::Effect, 5);
+  s->PlaybackSound(ST::Effect, 3);
+  Frames(2);
+  std::vector<AudioSource*> playing;
+  s->BGMAudio()->parent()->GetComponentsInChildren(playing, false);
+  ASSERT_EQ(playing.size(), 4u);
+  for (bool mute : {true, false}) {
+    SCOPED_TRACE(mute ? "muted" : "unmuted");
+    s->SetSoundMute(mute);
+    for (const AudioSource* src : playing) {
+      EXPECT_EQ(src->mute, mute) << src->gameObject()->name();
+      EXPECT_TRUE(src->isPlaying()) << src->gameObject()->name();
+    }
+    Frames(1);  // the mixer eases the gain change over a few samples
+    const double from = static_cast<double>(mix->captured().size()) / 2 / OpenAlAudio::kSampleRate;
+    Frames(3);
+    if (mute)
+      EXPECT_EQ(Peak(from, from + 0.05), 0);
+    else
+      EXPECT_GT(Peak(from, from + 0.05), 500);
+  }
+}
+
 TEST_F(SoundManagerTest, TypesWithoutASoundDoNothing) {
   SoundManager* s = Sound();
   const size_t before = ctx.world.ObjectCount();
@@ -180,6 +257,56 @@ TEST_F(SoundManagerTest, CapturedMixIsAudibleUnmutedAndCarriesNoMusicMuted) {
     s->StopSound(ST::BGM, 0);
     Frames(60);
   }
+}
+
+// A broken install: without the generated clips every sound still gets its object and plays as
+// silence; without the audio-object template nothing plays at all. Each miss is logged.
+class SoundManagerWithoutContentTest : public EngineTest {
+ protected:
+  SoundManager* Sound() {
+    game::InstallPresentation(ctx);
+    ctx.audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Loopback);
+    SoundManager* s = SoundManager::Instance();
+    s->Initialize();
+    return s;
+  }
+  bool LogHas(const std::string& text) const {
+    for (const std::string& line : ctx.log.Captured())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(SoundManagerWithoutContentTest, MissingClipsPlayAsSilenceAndAreReleased) {
+  ctx.resources.AddRoot(REBOUND_ASSETS_DIR);  // the template, but no generated clips
+  SoundManager* s = Sound();
+  for (const char* clip : {"Sounds/Title/title_01", "Sounds/BGM/Llena_de_Plena", "Sounds/Effect/bounce",
+                           "Sounds/Effect/result", "Sounds/UI/btn_00"})
+    EXPECT_TRUE(LogHas(clip)) << clip;
+  s->PlaybackSound(ST::Effect, 1);
+  s->PlaybackSound(ST::BGM, 0);
+  std::vector<AudioSource*> found;
+  s->BGMAudio()->parent()->GetComponentsInChildren(found, false);
+  ASSERT_EQ(found.size(), 2u);
+  const Ref<GameObject> effect =
+      found[0]->gameObject() == s->BGMAudio() ? found[1]->gameObject() : found[0]->gameObject();
+  for (const AudioSource* src : found) EXPECT_FALSE(src->isPlaying());
+  engine.RunSeconds(0.6);
+  EXPECT_FALSE(effect);
+  EXPECT_NE(s->BGMAudio(), nullptr);
+}
+
+TEST_F(SoundManagerWithoutContentTest, MissingTemplatePlaysNothingAndSaysSo) {
+  SoundManager* s = Sound();
+  EXPECT_TRUE(LogHas("Sounds/AudioSourceObject"));
+  const size_t objects = ctx.world.ObjectCount();
+  for (ST t : {ST::Title, ST::BGM, ST::Effect, ST::UI}) s->PlaybackSound(t, 1);
+  s->SetSoundMute(true);
+  s->StopSound(ST::All, 0);
+  Frames(2);
+  EXPECT_EQ(ctx.world.ObjectCount(), objects);
+  EXPECT_EQ(s->BGMAudio(), nullptr);
+  EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
 }
 
 TEST(AudioSourceTiming, PitchShortensPlaybackInGameTime) {

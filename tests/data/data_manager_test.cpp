@@ -234,6 +234,22 @@ TEST_F(DataTest, ASecondUnreadableFileDoesNotReplaceTheFirstKeptOne) {
   EXPECT_EQ(ReadAll(SavePath() + ".bad2"), "second");
 }
 
+TEST_F(DataTest, ANewPlayerWhoseFirstFileCannotBeWrittenPlaysOnWithoutTheUnreadableFileMessage) {
+  std::filesystem::remove_all(folder);  // neither the preference store nor the save can be written
+  DataManager& d = Boot();
+  EXPECT_FALSE(d.DeviceID.empty());
+  EXPECT_EQ(d.UserID, d.DeviceID);
+  EXPECT_EQ(ctx->prefs.GetString("ID"), d.DeviceID);  // kept in memory for this session
+  EXPECT_EQ(d.CurrentAdsTearNumber, 1);
+  EXPECT_EQ(d.AdsVideoPercent, 100);
+  EXPECT_TRUE(d.LoadProblem.empty());
+  EXPECT_EQ(Count("save_unreadable"), 0);
+  EXPECT_EQ(d.GameInfoPath, SavePath());  // a later save tries again
+  std::filesystem::create_directories(folder);
+  d.Save_GameInfo();
+  EXPECT_EQ(SavedRecord().DeviceID, d.DeviceID);
+}
+
 TEST_F(DataTest, SaveWritesAtomicallyAndLeavesNoTemporaryFiles) {
   DataManager& d = Boot();
   for (int i = 0; i < 5; ++i) {

@@ -68,8 +68,10 @@ TEST_F(PlayClockTest, TimeStampsAndTimeTexts) {
   EXPECT_EQ(DataManager::UnixTimeStampToDateTime(1.9996).millisecond, 0);  // rounds up to 2.000 s
   EXPECT_EQ(DataManager::UnixTimeStampToDateTime(1.9996).second, 2);
   EXPECT_EQ(DataManager::UnixTimeStampToDateTime(1700000000).ToText(), "2023-11-15 07:13:20");
-  EXPECT_EQ(DataManager::UnixTimeStampToDateTime(1e300).ToText(),
-            "10000-01-01 08:59:59");  // clamped, no crash
+  // Clamped in local time, so the zone's +9 h cannot carry the text into a five-digit year.
+  EXPECT_EQ(DataManager::UnixTimeStampToDateTime(1e300).ToText(), "9999-12-31 23:59:59");
+  EXPECT_EQ(DataManager::UnixTimeStampToDateTime(253402300799.0).ToText(), "9999-12-31 23:59:59");
+  EXPECT_EQ(DataManager::UnixTimeStampToDateTime(-1e300).ToText(), "0001-01-01 00:00:00");
   EXPECT_EQ(ToLocalDateTime(now).ToText(), "2023-11-15 07:13:20");
 }
 
@@ -204,6 +206,10 @@ TEST(TimeText, RoundingConversionsSaturate) {
   EXPECT_EQ(RoundToInt32(std::nan("")), 0);
   EXPECT_EQ(RoundToInt16(32767.4), 32767);
   EXPECT_EQ(RoundToInt16(40000), 32767);
+  EXPECT_EQ(TruncToInt32(59.9), 59);  // the logout record's play time: cut, not rounded
+  EXPECT_EQ(TruncToInt32(-0.5), 0);
+  EXPECT_EQ(TruncToInt32(1e20), INT32_MAX);
+  EXPECT_EQ(TruncToInt32(std::nan("")), 0);
   EXPECT_EQ(HexUpper(0), "0");
   EXPECT_EQ(HexUpper(1000000), "F4240");
   EXPECT_EQ(HexUpper(INT32_MAX), "7FFFFFFF");

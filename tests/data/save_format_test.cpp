@@ -61,6 +61,25 @@ TEST(SaveRecord, WrongTypesAndRangesAreErrors) {
     EXPECT_THROW(GameInfoFromJson(bad), SaveFileError) << bad;
   }
   EXPECT_EQ(GameInfoFromJson(R"({"TopScore":-2147483648})").TopScore, INT32_MIN);
+  // Hostile values (nested deep, or long) give a short one-line error that does not print them.
+  const std::pair<std::string, const char*> hostile[] = {
+      {R"({"TopScore":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       R"("TopScore" must be an int32, got array)"},
+      {R"({"LoggedUser":")" + std::string(10000, 'x') + R"(\n"})",
+       R"("LoggedUser" must be a boolean, got string "xxx)"},
+      {R"({"DeviceID":")" + std::string(10000, 'x'), "not JSON"},  // the parser quotes the token
+  };
+  for (const auto& [json, wants] : hostile) {
+    try {
+      GameInfoFromJson(json);
+      ADD_FAILURE() << wants;
+    } catch (const SaveFileError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(wants), std::string::npos) << what;
+      EXPECT_LT(what.size(), 250u) << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+    }
+  }
 }
 
 TEST(ListText, ConvertsBothWays) {

@@ -129,6 +129,21 @@ TEST_F(FilesTest, SettingsLayerDefaultsUserFileAndAssignmentsAndMaskSecrets) {
   std::ofstream(P("bad.json")) << R"({"unknown": 1})";
   EXPECT_THROW(s.LoadOverrides(P("bad.json")), std::runtime_error);
   EXPECT_THROW(s.LoadDefaultsText("[1]", "x"), std::runtime_error);
+
+  // A mistyped secret must not come back in the error text.
+  auto message = [](auto&& f) -> std::string {
+    try {
+      f();
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  EXPECT_EQ(message([&] { s.ApplyAssignment("k123secret"); }).find("k123secret"), std::string::npos);
+  std::ofstream(P("broken.json")) << R"({"save.aesKey": "k123secret" oops})";
+  const std::string broken = message([&] { s.LoadOverrides(P("broken.json")); });
+  EXPECT_NE(broken.find("not valid JSON"), std::string::npos) << broken;
+  EXPECT_EQ(broken.find("k123secret"), std::string::npos) << broken;
 }
 
 }  // namespace

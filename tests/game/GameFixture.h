@@ -2,10 +2,10 @@
 // physics, the scene "Main", the fixed 60 fps clock. Input is fed straight into the context.
 #pragma once
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -21,7 +21,9 @@ namespace game::testing {
 
 class GameTest : public ::testing::Test {
  protected:
-  explicit GameTest(uint32_t seed = 1234) : engine(ctx, std::make_unique<rebound::FixedClock>(60.0f)) {
+  // `beforeStart` may lay files into the data folder before the game reads it.
+  explicit GameTest(uint32_t seed = 1234, std::function<void(const std::string&)> beforeStart = nullptr)
+      : engine(ctx, std::make_unique<rebound::FixedClock>(60.0f)) {
     ctx.log.SetEcho(false);
     ctx.log.SetCapture(true);
     ctx.random.Seed(seed);
@@ -32,6 +34,7 @@ class GameTest : public ::testing::Test {
     std::string dir = ::testing::TempDir() + "rebound_game_XXXXXX";
     ctx.dataFolder = ::mkdtemp(dir.data()) ? dir : ::testing::TempDir();
     ctx.trace.OpenStream(&trace);
+    if (beforeStart) beforeStart(ctx.dataFolder);
     game::InstallGame(ctx);
     game::StartGame(ctx);
     Frames(1);  // GameStarter runs on the first frame

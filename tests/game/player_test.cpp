@@ -38,7 +38,7 @@ TEST_F(PlayerTest, ARunCreatesAFallingCharacterThatIgnoresTapsForTheFirstFifthOf
   Tap();
   EXPECT_EQ(Count("tap"), 1);
   ExpectVec(body()->velocity(), {-3.25f, 5.5f, 0});  // the first tap goes up and to the left
-  Tap();  // within 0.2 s of the accepted tap: dropped, not kept
+  Tap();                                             // within 0.2 s of the accepted tap: dropped, not kept
   Frames(15);
   EXPECT_EQ(Count("tap"), 1);
 }
@@ -78,10 +78,9 @@ TEST_F(PlayerTest, TopAndBottomWallsKeepTheSidewaysSpeedAndPush) {
     Vec3 before;
     Vec3 after;
   };
-  for (const Case& c : {Case{"TopWall", {1.5f, 4, 0}, {1.5f, -10, 0}},
-                        Case{"BottomWall", {1.5f, -4, 0}, {1.5f, 12, 0}},
-                        Case{"BottomWall", {0, -4, 0}, {0, 12, 0}},
-                        Case{"BottomWall", {0, 0, 0}, {-2.5f, 12, 0}}}) {
+  for (const Case& c :
+       {Case{"TopWall", {1.5f, 4, 0}, {1.5f, -10, 0}}, Case{"BottomWall", {1.5f, -4, 0}, {1.5f, 12, 0}},
+        Case{"BottomWall", {0, -4, 0}, {0, 12, 0}}, Case{"BottomWall", {0, 0, 0}, {-2.5f, 12, 0}}}) {
     body()->SetVelocity(c.before);
     const int score = gm()._currentScore;
     pc()->OnTriggerEnter(Other(c.tag));
@@ -112,7 +111,8 @@ TEST_F(PlayerTest, AShieldTakesOneHitAndAPowerAttackMakesObstaclesHarmless) {
   EXPECT_TRUE(pc()->_shieldEffect->activeSelf());
 
   auto obstacle = [&] {
-    rebound::GameObject* o = ctx.pools.Spawn(gm()._resourceEnemyObject, gm().Root_Enemy.Get(), {100, 50, 0}, {});
+    rebound::GameObject* o =
+        ctx.pools.Spawn(gm()._resourceEnemyObject, gm().Root_Enemy.Get(), {100, 50, 0}, {});
     return o->GetComponent<rebound::SphereCollider>();
   };
   const int score = gm()._currentScore;

@@ -1,9 +1,12 @@
 // Waves, items, scoring, stage levels, game over, retry, the back key and determinism.
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 
 #include "GameFixture.h"
 #include "engine/physics/Physics.h"
+#include "game/data/DataManager.h"
 #include "game/gameplay/ItemComponent.h"
 #include "game/gameplay/ObjectComponent.h"
 #include "game/ui/UIManager.h"
@@ -29,9 +32,7 @@ std::vector<double> Times(const std::string& trace, const std::string& event) {
 class RunTest : public GameTest {
  protected:
   // Keeps the character out of harm's way so a run can go on as long as a test needs.
-  void Protect() {
-    pc()->_onPowerAttack = true;
-  }
+  void Protect() { pc()->_onPowerAttack = true; }
 };
 
 TEST_F(RunTest, TheFirstWaveComesAtHalfASecondAndObstaclesOfAWaveAreFourTenthsApart) {
@@ -45,6 +46,13 @@ TEST_F(RunTest, TheFirstWaveComesAtHalfASecondAndObstaclesOfAWaveAreFourTenthsAp
   ASSERT_GE(waves.size(), 1u);
   EXPECT_NEAR(waves[0] - start, 0.5, 1.5 / 60);
   ASSERT_GE(obstacles.size(), 3u);
+  const std::regex at("\"event\":\"obstacle\",\"x\":([0-9.e+-]+),\"y\":([0-9.e+-]+)");
+  std::smatch m;
+  const std::string text = trace.str();
+  ASSERT_TRUE(std::regex_search(text, m, at));
+  EXPECT_GE(std::stof(m[1]), -2.8f);
+  EXPECT_LE(std::stof(m[1]), 2.8f);
+  EXPECT_FLOAT_EQ(std::stof(m[2]), 14);
   EXPECT_NEAR(obstacles[1] - obstacles[0], 0.4, 1.5 / 60);
   EXPECT_NEAR(obstacles[2] - obstacles[1], 0.4, 1.5 / 60);
 }
@@ -103,6 +111,84 @@ TEST_F(RunTest, FallSpeedRisesByATenthPerLevelAndSettlesAtFour) {
     EXPECT_NEAR(gm()._enemySpeed, s.speed, 1e-5) << s.level;
     EXPECT_NEAR(gm()._objectList->back()->GetComponent<ObjectComponent>()->speed, s.speed, 1e-5);
   }
+}
+
+TEST_F(RunTest, AWaveReadsItsSizeBeforeEveryObstacleAndTheEndOfTheRunCutsItShort) {
+  StartRun();
+  Protect();
+  gm().StopTask("ObjectGenerator");
+  auto spawned = [&] { return gm()._objectList->size(); };
+  gm().StartTask("RegenObject", gm().RegenObject());
+  ASSERT_EQ(spawned(), 1u) << "row 0: the first obstacle comes at once";
+  while (gm()._currentScore < 100) gm().AddScore(1);  // level 5 reached during the wave
+  Seconds(1.0);
+  EXPECT_EQ(spawned(), 3u) << "the running wave grows to the new row's size";
+  gm().StartTask("RegenObject", gm().RegenObject());
+  ASSERT_EQ(spawned(), 4u);
+  gm().GameOver();
+  Seconds(1.0);
+  EXPECT_EQ(spawned(), 4u) << "the end of the run stops a wave in the middle";
+}
+
+// Contacts handed straight to the behaviours, then the one pair only real physics can show.
+TEST_F(RunTest, ObstaclesAndItemsReactOnlyToTheirOwnTags) {
+  StartRun();
+  gm().StopTask("ObjectGenerator");
+  auto other = [&](const std::string& tag) {
+    rebound::GameObject* go = ctx.world.CreateObject("other");
+    go->SetTag(tag);
+    go->SetPosition({100, 100, 0});
+    return go->AddComponent<rebound::BoxCollider>();
+  };
+  auto spawn = [&](const rebound::Template* t, float x = 50) {
+    rebound::GameObject* go = ctx.pools.Spawn(t, gm().Root_Enemy.Get(), {x, 50, 0}, {});
+    gm()._objectList->push_back(go);
+    return go;
+  };
+  struct Case {
+    const char* tag;
+    bool startDropped;
+    bool dropped;
+    bool destroyed;
+  };
+  for (const Case& c : {Case{"EnemyObject", false, true, false}, Case{"BottomWall", false, true, false},
+                        Case{"PlayerAttack", false, false, true}, Case{"Player", false, false, false},
+                        Case{"TopWall", false, false, false}, Case{"LeftWall", false, false, false},
+                        Case{"Item", false, false, false}, Case{"PlayerAttack", true, true, true},
+                        Case{"EnemyObject", true, true, false}}) {
+    SCOPED_TRACE(std::string(c.tag) + (c.startDropped ? " (dropped)" : ""));
+    rebound::GameObject* go = spawn(gm()._resourceEnemyObject);
+    auto* oc = go->GetComponent<ObjectComponent>();
+    if (c.startDropped) oc->OnTriggerEnter(other("BottomWall"));
+    const int score = gm()._currentScore;
+    oc->OnTriggerEnter(other(c.tag));
+    EXPECT_EQ(oc->_isDrop, c.dropped);
+    EXPECT_EQ(!go->activeSelf(), c.destroyed);
+    EXPECT_EQ(gm()._currentScore - score, c.destroyed ? 1 : 0);
+    if (!c.destroyed) {
+      EXPECT_EQ(oc->_rigidbody->isKinematic(), !c.dropped);
+      EXPECT_EQ(oc->_sphereCol->isTrigger(), !c.dropped);
+    }
+  }
+  for (const rebound::Template* kind : gm()._resourceItemList) {
+    for (const char* tag : {"PlayerAttack", "EnemyObject", "TopWall", "Player", "BottomWall"}) {
+      SCOPED_TRACE(kind->path + " / " + tag);
+      rebound::GameObject* go = spawn(kind);
+      go->GetComponent<ItemComponent>()->OnTriggerEnter(other(tag));
+      const bool leaves = std::string(tag) == "Player" || std::string(tag) == "BottomWall";
+      EXPECT_EQ(go->activeSelf(), !leaves);
+      EXPECT_EQ(ctx.pools.IsSpawned(go), !leaves) << "back in its pool, not destroyed";
+    }
+  }
+
+  // Two steered obstacles that touch both fall free; a dropped one still ends the run.
+  rebound::GameObject* a = spawn(gm()._resourceEnemyObject, -2.5f);
+  rebound::GameObject* b = spawn(gm()._resourceEnemyObject, -2.2f);
+  Frames(2);
+  EXPECT_TRUE(a->GetComponent<ObjectComponent>()->_isDrop);
+  EXPECT_TRUE(b->GetComponent<ObjectComponent>()->_isDrop);
+  pc()->OnTriggerEnter(a->GetComponent<rebound::SphereCollider>());
+  EXPECT_EQ(gm().CurrentModeState, Mode::GameOver);
 }
 
 TEST_F(RunTest, ItemsDropOnEveryTenthPointInANewLaneAndFallOneUnitPerSecond) {
@@ -207,15 +293,69 @@ TEST_F(RunTest, AnUnmappedModeThrowsWithTheManagersNameAndTheNumber) {
 
 TEST_F(RunTest, InitializeAgainOnlyReentersMain) {
   rebound::GameObject* env = gm().Root_Environment.Get();
+  gm()._currentScore = 7;  // stands in for anything left over: the run from Main must not reset
+  gm()._previousItemPositionIndex = 3;
   gm().Touch_GameStart();
+  EXPECT_EQ(gm()._currentScore, 7) << "entering Main already reset the run";
+  EXPECT_EQ(gm()._previousItemPositionIndex, 3);
   gm().Initialize();
   EXPECT_EQ(gm().Root_Environment.Get(), env);
   EXPECT_EQ(gm().CurrentModeState, Mode::Main);
   EXPECT_EQ(gm().PreviousModeState, Mode::GamePlay);
+  EXPECT_EQ(gm()._currentScore, 0);
+  const auto toMain = [&] {
+    const std::string t = trace.str();
+    int n = 0;
+    for (size_t at = t.find("\"to\":\"Main\""); at != std::string::npos;
+         at = t.find("\"to\":\"Main\"", at + 1))
+      ++n;
+    return n;
+  };
+  const int mainEntries = toMain();
   gm().ResetGame();
   Frames(2);
   EXPECT_EQ(gm().Root_Environment.Get(), env) << "the playfield survives a reload of the scene";
   EXPECT_EQ(gm().CurrentModeState, Mode::Main);
+  EXPECT_EQ(gm().PreviousModeState, Mode::Main) << "from Main: Main's exit, then its entry";
+  EXPECT_EQ(toMain(), mainEntries + 1);
+  EXPECT_TRUE(UIManager::Instance()->root_Main()->activeSelf());
+}
+
+TEST_F(RunTest, TheScoreBoardSavesFirstAndAsksForARatingEveryFiftiethRun) {
+  game::DataManager* data = game::DataManager::Instance();
+  UIManager* ui = UIManager::Instance();
+  data->TopScore = 5;
+  data->TotalGamePlayCnt = 48;
+  int savesAtLink = -1;
+  ctx.device.urlOpener = [&](const std::string&) {
+    savesAtLink = data->AppRatingComplete ? Count("save") : -1;
+  };
+  struct Case {
+    int run;  // of the app's life, counted when it starts
+    bool asked;
+  };
+  for (const Case& c : {Case{49, false}, Case{50, true}, Case{51, false}, Case{100, false}}) {
+    SCOPED_TRACE(c.run);
+    if (c.run == 100) data->TotalGamePlayCnt = 99;
+    if (gm().CurrentModeState == Mode::Main)
+      StartRun();
+    else
+      gm().Touch_Retry();
+    ASSERT_EQ(data->TotalGamePlayCnt, c.run);
+    const int saves = Count("save");
+    gm().GameOver();  // at 0 points
+    EXPECT_EQ(Count("save"), saves + 1);
+    EXPECT_EQ(data->CurrentScore, 0);
+    EXPECT_EQ(data->TopScore, 5) << "0 never beats the best score";
+    EXPECT_EQ(ui->label_GameOver_score()->text, "0");
+    EXPECT_TRUE(ui->root_GameOver()->activeSelf());
+    EXPECT_EQ(ui->popup_appRating()->activeSelf(), c.asked);
+    if (c.asked) {
+      gm().AppRating();  // the yes answer: the rest of this process is not asked again
+      EXPECT_EQ(savesAtLink, saves + 2) << "flag set and saved before the store link opens";
+      ui->OnPopupAppRating(false);
+    }
+  }
 }
 
 class SeededRun : public GameTest {
@@ -310,6 +450,30 @@ TEST_F(ContentTest, AnItemReachesTheFloorAndLeavesWithoutEffect) {
   EXPECT_FALSE(item->activeSelf()) << "recycled on the bottom wall";
   EXPECT_FALSE(pc()->_onShield);
   EXPECT_FALSE(pc()->_onPowerAttack);
+}
+
+}  // namespace
+
+namespace {
+
+class DamagedSaveTest : public game::testing::GameTest {
+ public:
+  DamagedSaveTest()
+      : GameTest(1234, [](const std::string& dir) { std::ofstream(dir + "/GameInfo.dat") << "not a save file"; }) {}
+};
+
+TEST_F(DamagedSaveTest, TheGameStartsAsANewPlayerTellsThePlayerOnceAndKeepsTheFile) {
+  UIManager* ui = UIManager::Instance();
+  ASSERT_TRUE(ui->popup_alert() && ui->popup_alert()->activeSelf());
+  EXPECT_EQ(ui->label_popup_Alert_desc()->text, game::DataManager::kUnreadableMessage);
+  std::ifstream kept(ctx.dataFolder + "/GameInfo.dat.bad");
+  std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "not a save file");
+  EXPECT_EQ(game::DataManager::Instance()->TotalGamePlayCnt, 0);
+  EXPECT_EQ(gm().CurrentModeState, GameManager::ModeStates::Main);
+  gm().Touch_GameStart();
+  Frames(2);
+  EXPECT_EQ(gm().CurrentModeState, GameManager::ModeStates::GamePlay) << "the game plays on";
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 // Global namespace on purpose: the created object is named after the full type name.
 struct AlphaManager : Singleton::SB<AlphaManager> {
   int awakes = 0;
-  void Awake() override { ++awakes; }
+  std::string nameAtAwake = "?";
+  void Awake() override {
+    ++awakes;
+    nameAtAwake = gameObject()->name();
+  }
 };
 struct BetaManager : Singleton::SB<BetaManager> {};
 namespace tools {
@@ -27,6 +31,7 @@ TEST_F(SingletonTest, FirstAccessCreatesASurvivingObjectNamedAfterTheType) {
   AlphaManager* a = AlphaManager::Instance();
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->awakes, 1) << "its creation code ran during the attach";
+  EXPECT_EQ(a->nameAtAwake, "") << "named after the attach";
   EXPECT_EQ(a->gameObject()->name(), "AlphaManager");
   EXPECT_TRUE(ctx.world.SurvivesSceneChange(a->gameObject()));
   ctx.world.DestroySceneObjects();

@@ -69,7 +69,6 @@ TEST(Nrbf, RejectsEveryOtherShapeWithAnOffset) {
       {with(18, 5), "object id"},
       {with(22, 6), "exceeds"},
       {with(good.size() - 1, 0x0C), "MessageEnd"},
-      {good + "x", "after MessageEnd"},
       // A hostile length: 2^31-1 claimed by a 30-byte file must fail before any allocation.
       {good.substr(0, 22) + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x07}) + "abc" + Bytes({0x0B}), "exceeds"},
       {good.substr(0, 22) + Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x0F}), "2^31-1"},
@@ -85,10 +84,14 @@ TEST(Nrbf, RejectsEveryOtherShapeWithAnOffset) {
   }
 }
 
-TEST(Nrbf, AcceptsANonMinimalLengthAsDotNetDoes) {
+TEST(Nrbf, ReadsAsDotNetDoesANonMinimalLengthAndNothingAfterMessageEnd) {
   std::string s = WriteStringStream("");
   s.insert(22, 1, static_cast<char>(0x80));  // 0x80 0x00 is also zero
   EXPECT_EQ(ReadStringStream(s), "");
+  // The stream ends at MessageEnd: trailing bytes, even a second stream, are not read.
+  const std::string good = WriteStringStream("hello");
+  EXPECT_EQ(ReadStringStream(good + "x"), "hello");
+  EXPECT_EQ(ReadStringStream(good + WriteStringStream("other")), "hello");
 }
 
 }  // namespace

@@ -82,9 +82,11 @@ TEST_F(DecorationsTest, RenderQueueIsForcedOnTheOwnCopyForOneSecond) {
   engine.RunSeconds(0.15);
   EXPECT_FALSE(handle);
   EXPECT_TRUE(Ref<GameObject>(go));
-  r->material()->renderQueue = 3100;
   Frames(2);
-  EXPECT_EQ(r->material()->renderQueue, 3100);  // nothing restores it
+  EXPECT_EQ(r->material()->renderQueue, 3100) << "nothing restores the queue once the changer is gone";
+  r->material()->renderQueue = 2500;
+  Frames(2);
+  EXPECT_EQ(r->material()->renderQueue, 2500) << "and nothing forces it any more";
 }
 
 TEST_F(DecorationsTest, ChangerWithNothingToChangeStillRemovesItself) {

@@ -100,6 +100,8 @@ TEST_F(UIManagerTest, StartUpVisibilityAndASecondInitializeChangesNothing) {
 }
 
 TEST_F(UIManagerTest, DispatchByNameIgnoresCloneSuffixAndIsCaseSensitive) {
+  ctx.device.urlOpener = [](const std::string&) {};
+  game::DataManager::Instance()->GameInfoPath = (dataDir / "GameInfo.dat").string();
   UIManager* ui = Ui();
   struct Case {
     const char* name;
@@ -119,6 +121,11 @@ TEST_F(UIManagerTest, DispatchByNameIgnoresCloneSuffixAndIsCaseSensitive) {
        &UIManager::popup_selection, false},
       {"button_alertConfirm", [](UIManager* m) { m->OnPopupAlert(true, "Network Connection Fail !"); },
        &UIManager::popup_alert, false},
+      {"button_exit", nullptr, &UIManager::popup_quit, true},
+      {"button_selectionYes", [](UIManager* m) { m->OnPopupSelection(true, UIManager::kSelectionCloudSave); },
+       &UIManager::popup_selection, false},
+      {"button_appRatingYes", [](UIManager* m) { m->OnPopupAppRating(true); }, &UIManager::popup_appRating,
+       true},
       {"Button_credits", nullptr, &UIManager::popup_credits, false},
       {"button_credits ", nullptr, &UIManager::popup_credits, false},
   };
@@ -138,6 +145,9 @@ TEST_F(UIManagerTest, DispatchByNameIgnoresCloneSuffixAndIsCaseSensitive) {
   EXPECT_EQ(ctx.log.Captured()[0].find("(Clone)"), std::string::npos);
   EXPECT_TRUE(Shown(ui->root_Main()));
   EXPECT_EQ(GameManager::Instance()->CurrentModeState, GameManager::ModeStates::Main);
+  // The rating answer was carried out as well as its popup closed.
+  EXPECT_TRUE(game::DataManager::Instance()->AppRatingComplete);
+  EXPECT_EQ(ctx.device.openedUrls.size(), 1u);
 }
 
 TEST_F(UIManagerTest, AlertSelectionAndScoreTexts) {
@@ -193,6 +203,48 @@ TEST_F(UIManagerTest, MuteIconsFollowTheStoredSettingAndTheToggleSaves) {
   EXPECT_TRUE(data->SoundMute);
   EXPECT_EQ(ui->main_soundMute_icon()->color, grey);
   EXPECT_EQ(ui->gameover_soundMute_icon()->color, grey);
+}
+
+// Without the UI templates (a broken install) the manager reports each missing template once and
+// every operation is harmless.
+class UIManagerWithoutContentTest : public EngineTest {
+ protected:
+  UIManagerWithoutContentTest() { game::InstallPresentation(ctx); }
+};
+
+TEST_F(UIManagerWithoutContentTest, MissingTemplatesAreLoggedAndNothingBreaks) {
+  UIManager* ui = UIManager::Instance();
+  ui->Initialize();
+  EXPECT_TRUE(ui->isInitialized);
+  EXPECT_EQ(ui->root_UI(), nullptr);
+  EXPECT_EQ(ui->root_UI_PlayScoreBoard(), nullptr);
+  EXPECT_EQ(ctx.log.ErrorCount(), 2u);
+  int reported = 0;
+  for (const std::string& line : ctx.log.Captured())
+    reported += line.find("UI/UI_Root") != std::string::npos ||
+                line.find("UI/UI_PlayScoreBoard") != std::string::npos;
+  EXPECT_EQ(reported, 2);
+
+  ui->SetUIActivity();
+  for (bool state : {true, false}) {
+    ui->OnUI_Info(state);
+    ui->OnUI_Main(state);
+    ui->OnUI_GamePlay(state);
+    ui->OnUI_GameOver(state);
+    ui->OnPopupCredits(state);
+    ui->OnPopupQuit(state);
+    ui->OnPopupAppRating(state);
+    ui->OnPopupAlert(state, "text");
+    ui->OnPopupSelection(state, UIManager::kSelectionCloudSave);
+  }
+  ui->SetPlayScore(3);
+  ui->SetGameOverScore(3);
+  ui->SetBestScore();
+  ui->ChangeSoundMute();  // no save path either: the failed save is logged, the setting kept
+  EXPECT_TRUE(game::DataManager::Instance()->SoundMute);
+  GameObject* go = ctx.world.CreateObject("button_credits");
+  ui->OnTouch(go);
+  ui->OnTouch(nullptr);
 }
 
 // The real game drives the screens through its mode changes.
