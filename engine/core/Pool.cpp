@@ -66,7 +66,7 @@ void Pools::Recycle(GameObject* go) {
   const Ref<GameObject> self = go;
   go->SetActive(false);
   if (!self) return;  // OnDisable destroyed it
-  go->SetParent(p.root.Get(), false);
+  go->SetParent(p.root.Get(), true);  // keeps its world placement for notices still in flight
   p.available.push_back(self);
 }
 
