@@ -1,6 +1,8 @@
 #include "game/gameplay/AutoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Context.h"
 #include "engine/input/Input.h"
@@ -12,28 +14,65 @@
 namespace game {
 
 using Mode = GameManager::ModeStates;
+using rebound::Vec3;
+
+namespace {
+
+// A rough model of the character's flight, good enough to look a second ahead: gravity, the
+// side walls' turn, the floor's and ceiling's kicks. Obstacles fall at their speed or rest.
+struct Hazard {
+  Vec3 at;
+  float fall;  // units per second; 0 for a dropped one
+};
+
+constexpr float kGravity = -9.81f;
+constexpr float kHorizon = 1.4f;  // seconds looked ahead
+constexpr float kStep = 1.0f / 30.0f;
+constexpr float kReach = 0.45f + 0.35f + 0.15f;  // both radii and a margin
+
+// Seconds until the flight starting at (p, v) meets a hazard; kHorizon when it does not.
+float TimeToHit(Vec3 p, Vec3 v, const std::vector<Hazard>& hazards) {
+  for (float t = 0; t < kHorizon; t += kStep) {
+    v.y += kGravity * kStep;
+    p += v * kStep;
+    if (p.x <= -3.5f || p.x >= 3.5f) {  // a turn: up and away from the wall
+      p.x = std::clamp(p.x, -3.5f, 3.5f);
+      v = {p.x < 0 ? 3.25f : -3.25f, 5.5f, 0};
+    }
+    if (p.y <= -0.2f) v = {v.x == 0 ? -2.5f : v.x, 12, 0};
+    if (p.y >= 13.2f) v = {v.x, -10, 0};
+    for (const Hazard& h : hazards) {
+      const float dx = h.at.x - p.x, dy = h.at.y - h.fall * t - p.y;
+      if (dx * dx + dy * dy < kReach * kReach) return t;
+    }
+  }
+  return kHorizon;
+}
+
+}  // namespace
 
 bool AutoPlayer::ShouldTap() const {
   GameManager* gm = GameManager::Instance();
   PlayerController* pc = gm ? gm->PC_.Get() : nullptr;
   rebound::GameObject* player = pc ? pc->gameObject() : nullptr;
   rebound::Rigidbody* rb = pc ? pc->_rigidbody.Get() : nullptr;
-  if (!player || !rb) return false;
-  const rebound::Vec3 p = player->position();
-  const rebound::Vec3 v = rb->velocity();
-  // A jump goes up and sideways: never into an obstacle falling right above, and always away
-  // from one about to land on the character from the side it is heading to.
-  bool blockedAbove = false;
+  if (!player || !rb || pc->_inputDelay > 0) return false;
+  std::vector<Hazard> hazards;
   if (gm->_objectList)
     for (const auto& ref : *gm->_objectList) {
       rebound::GameObject* o = ref.Get();
       if (!o || !o->activeInHierarchy()) continue;
-      const rebound::Vec3 q = o->position();
-      const float dx = q.x - p.x, dy = q.y - p.y;
-      if (dy > 0 && dy < 3.5f && std::abs(dx) < 1.3f) blockedAbove = true;
+      const auto* oc = o->GetComponent<ObjectComponent>();
+      hazards.push_back({o->position(), oc && !oc->_isDrop ? oc->speed : 0.0f});
     }
-  if (blockedAbove) return false;
-  return v.y < 0 && p.y < 2.0f;  // falling towards the floor, where dropped obstacles pile up
+  const Vec3 p = player->position();
+  const Vec3 v = rb->velocity();
+  const Vec3 jump = pc->_isRight ? pc->_moveRight : pc->_moveLeft;
+  const float stay = TimeToHit(p, v, hazards);
+  const float tap = TimeToHit(p, jump, hazards);
+  if (tap > stay) return true;  // a jump buys time
+  if (stay < kHorizon) return false;
+  return v.y < 0 && p.y < 2.0f && tap >= kHorizon;  // stay off the floor, where obstacles pile up
 }
 
 void AutoPlayer::Feed(rebound::Input& input, const rebound::Time& time) {

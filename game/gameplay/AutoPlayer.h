@@ -1,6 +1,7 @@
-// A simple bot for long headless sessions: it starts a run from the title screen, taps to keep
-// the character in the middle of the field and away from obstacles right above it, and presses
-// retry a second after each game over. It reads the game's state and feeds input like a finger.
+// A simple bot for long headless sessions. On the title screen it presses start, a second after
+// each game over it presses retry, and in play it looks 1.4 seconds ahead: it taps when a
+// jump would meet the next obstacle later than staying on course would, and otherwise keeps the
+// character off the floor. It reads the game's state and feeds input like a finger.
 #pragma once
 #include "engine/core/Engine.h"
 
