@@ -10,7 +10,8 @@ template <class N>
 N Number(const std::string& opt, const std::string& text) {
   N v{};
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || p != text.data() + text.size()) throw UsageError(opt + " expects a number, got \"" + text + "\"");
+  if (ec != std::errc() || p != text.data() + text.size())
+    throw UsageError(opt + " expects a number, got \"" + text + "\"");
   return v;
 }
 
@@ -42,28 +43,42 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
       return args[++i];
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--frames") o.frames = Number<uint64_t>(a, value());
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--frames")
+      o.frames = Number<uint64_t>(a, value());
     else if (a == "--seconds") {
       o.seconds = Number<double>(a, value());
-      if (!std::isfinite(*o.seconds) || *o.seconds < 0) throw UsageError("--seconds must be a non-negative number");
+      if (!std::isfinite(*o.seconds) || *o.seconds < 0)
+        throw UsageError("--seconds must be a non-negative number");
     } else if (a == "--fps") {
       o.fps = Number<float>(a, value());
       if (!(o.fps >= 1 && o.fps <= 1000)) throw UsageError("--fps must be between 1 and 1000");
-    } else if (a == "--seed") o.seed = Number<uint32_t>(a, value());
-    else if (a == "--script") o.script = value();
-    else if (a == "--autoplay") o.autoplay = true;
-    else if (a == "--trace") o.trace = value();
-    else if (a == "--screenshot") o.screenshot = value();
-    else if (a == "--audio-capture") o.audioCapture = value();
-    else if (a == "--data-dir") o.dataDir = value();
-    else if (a == "--set") o.assignments.push_back(value());
-    else if (a == "--log") o.log = true;
-    else if (a == "--help" || a == "-h") o.help = true;
+    } else if (a == "--seed")
+      o.seed = Number<uint32_t>(a, value());
+    else if (a == "--script")
+      o.script = value();
+    else if (a == "--autoplay")
+      o.autoplay = true;
+    else if (a == "--trace")
+      o.trace = value();
+    else if (a == "--screenshot")
+      o.screenshot = value();
+    else if (a == "--audio-capture")
+      o.audioCapture = value();
+    else if (a == "--data-dir")
+      o.dataDir = value();
+    else if (a == "--set")
+      o.assignments.push_back(value());
+    else if (a == "--log")
+      o.log = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
     else if (a == "save" && o.command.empty()) {
       o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
       break;
-    } else throw UsageError("unknown option " + a);
+    } else
+      throw UsageError("unknown option " + a);
   }
   if (o.frames && o.seconds) throw UsageError("--frames and --seconds exclude each other");
   return o;

@@ -53,21 +53,26 @@ void Configure(Context& ctx, const app::AppOptions& o) {
   ctx.device.version = ctx.settings.Get("app.version", "0.0.0");
   ctx.device.systemLanguage = LanguageFromLocale(SystemLocale());
   const std::string reach = ctx.settings.Get("network.reachability", "auto");
-  if (reach == "online") ctx.device.reachabilityMode = Device::ReachabilityMode::Online;
-  else if (reach == "offline") ctx.device.reachabilityMode = Device::ReachabilityMode::Offline;
-  else if (reach != "auto") throw std::runtime_error("network.reachability must be auto, online or offline");
+  if (reach == "online")
+    ctx.device.reachabilityMode = Device::ReachabilityMode::Online;
+  else if (reach == "offline")
+    ctx.device.reachabilityMode = Device::ReachabilityMode::Offline;
+  else if (reach != "auto")
+    throw std::runtime_error("network.reachability must be auto, online or offline");
 
   ctx.dataFolder = o.dataDir.empty() ? DefaultDataFolder() : o.dataDir;
   CreateDirectories(ctx.dataFolder);
   ctx.prefs.Open(ctx.dataFolder + "/prefs.json");
   if (!ctx.prefs.LoadError().empty()) ctx.log.Warning(ctx.prefs.LoadError());
 
-  const uint32_t seed = o.seed ? *o.seed
-                               : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const uint32_t seed =
+      o.seed ? *o.seed : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   ctx.random.Seed(seed);
   if (!o.trace.empty()) ctx.trace.OpenFile(o.trace);
-  if (o.headless) ctx.device.urlOpener = [&ctx](const std::string& url) { ctx.log.Info("open link: " + url); };
-  else ctx.device.urlOpener = [](const std::string& url) { LaunchUrl(url); };
+  if (o.headless)
+    ctx.device.urlOpener = [&ctx](const std::string& url) { ctx.log.Info("open link: " + url); };
+  else
+    ctx.device.urlOpener = [](const std::string& url) { LaunchUrl(url); };
 }
 
 // The script's commands, then the bot, when both are asked for.
@@ -112,8 +117,10 @@ int RunHeadless(Context& ctx, const app::AppOptions& o) {
   }
   game::InstallGame(ctx);
   game::StartGame(ctx);
-  if (o.frames) engine.RunFrames(*o.frames);
-  else if (o.seconds) engine.RunSeconds(*o.seconds);
+  if (o.frames)
+    engine.RunFrames(*o.frames);
+  else if (o.seconds)
+    engine.RunSeconds(*o.seconds);
   else if (!o.script.empty()) {
     while (!script.Finished() && !ctx.device.quitRequested) engine.Frame();
     engine.Frame();  // let the last command's effects land

@@ -1,7 +1,6 @@
 // The game headless: a heavy frame (500 obstacles, 300 of them dropped and piled on the floor,
 // effects running) and an autoplayed session measured in game seconds per wall-clock second.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <chrono>
@@ -63,10 +62,12 @@ void BM_HeavyFrame(benchmark::State& state) {
   g.engine.Frame();
   g.gm().StopTask("ObjectGenerator");
   g.gm().PC_->_onPowerAttack = true;  // keep the run going
-  for (int i = 0; i < 300; ++i)  // a pile on the floor, ten abreast
-    SpawnObstacle(g, {-3.0f + 0.66f * static_cast<float>(i % 10), 0.0f + 0.72f * static_cast<float>(i / 10), 0}, true);
+  for (int i = 0; i < 300; ++i)       // a pile on the floor, ten abreast
+    SpawnObstacle(
+        g, {-3.0f + 0.66f * static_cast<float>(i % 10), 0.0f + 0.72f * static_cast<float>(i / 10), 0}, true);
   for (int i = 0; i < 200; ++i)
-    SpawnObstacle(g, {-2.8f + 0.028f * static_cast<float>(i), 14.0f + 0.05f * static_cast<float>(i), 0}, false);
+    SpawnObstacle(g, {-2.8f + 0.028f * static_cast<float>(i), 14.0f + 0.05f * static_cast<float>(i), 0},
+                  false);
   for (int i = 0; i < 120; ++i) g.engine.Frame();  // let the pile settle
   int frame = 0;
   for (auto _ : state) {

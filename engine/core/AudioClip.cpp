@@ -12,13 +12,15 @@ uint32_t U32(const std::string& b, size_t at) {
          static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 uint16_t U16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
+                                                                       << 8);
 }
 }  // namespace
 
 AudioClip ParseWav(const std::string& b, const std::string& name) {
   auto fail = [&](const char* why) -> AudioClip { throw std::runtime_error(name + ": " + why); };
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return fail("not a WAV file");
+  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+    return fail("not a WAV file");
   AudioClip clip;
   clip.name = name;
   bool haveFormat = false;
@@ -34,7 +36,8 @@ AudioClip ParseWav(const std::string& b, const std::string& name) {
       clip.channels = U16(b, at + 2);
       clip.sampleRate = static_cast<int>(U32(b, at + 4));
       if (U16(b, at + 14) != 16) return fail("only 16-bit samples are supported");
-      if (clip.channels < 1 || clip.channels > 2 || clip.sampleRate <= 0) return fail("bad channel count or rate");
+      if (clip.channels < 1 || clip.channels > 2 || clip.sampleRate <= 0)
+        return fail("bad channel count or rate");
       haveFormat = true;
     } else if (id == "data") {
       if (!haveFormat) return fail("data before format");

@@ -12,7 +12,8 @@ struct AudioClip {
   int channels = 1;
   std::vector<int16_t> samples;  // interleaved
   float length() const {
-    return sampleRate > 0 && channels > 0 ? static_cast<float>(samples.size()) / (sampleRate * channels) : 0.0f;
+    return sampleRate > 0 && channels > 0 ? static_cast<float>(samples.size()) / (sampleRate * channels)
+                                          : 0.0f;
   }
 };
 

@@ -9,9 +9,7 @@ namespace {
 Context* g_current = nullptr;
 }
 
-Context::Context() : previous_(g_current) {
-  g_current = this;
-}
+Context::Context() : previous_(g_current) { g_current = this; }
 
 Context::~Context() {
   // Everything that may still reach the world goes while this context is current: task frames

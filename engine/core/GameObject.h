@@ -28,11 +28,20 @@ class GameObject : public Object {
 
   // Transform. World-space getters compose the parent chain.
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; ++transformVersion_; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    ++transformVersion_;
+  }
   Vec3 localEulerAngles() const { return localEuler_; }
-  void SetLocalEulerAngles(Vec3 e) { localEuler_ = e; ++transformVersion_; }
+  void SetLocalEulerAngles(Vec3 e) {
+    localEuler_ = e;
+    ++transformVersion_;
+  }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; ++transformVersion_; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    ++transformVersion_;
+  }
   Vec3 position() const;
   void SetPosition(Vec3 world);
   Mat3 rotation() const;  // world rotation

@@ -10,8 +10,8 @@ namespace rebound {
 struct Material {
   std::string name;
   Color color;
-  std::string texture;    // path under assets/, empty for none
-  int renderQueue = 2000; // lower draws first
+  std::string texture;     // path under assets/, empty for none
+  int renderQueue = 2000;  // lower draws first
   bool transparent = false;
   bool unlit = false;
 };

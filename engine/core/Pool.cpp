@@ -65,7 +65,7 @@ void Pools::Recycle(GameObject* go) {
   --p.spawned;
   const Ref<GameObject> self = go;
   go->SetActive(false);
-  if (!self) return;  // OnDisable destroyed it
+  if (!self) return;                  // OnDisable destroyed it
   go->SetParent(p.root.Get(), true);  // keeps its world placement for notices still in flight
   p.available.push_back(self);
 }

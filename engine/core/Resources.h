@@ -32,7 +32,8 @@ class Resources {
 
  private:
   template <class T, class Load>
-  const T* Cached(std::unordered_map<std::string, std::unique_ptr<T>>& cache, std::string_view path, Load&& load);
+  const T* Cached(std::unordered_map<std::string, std::unique_ptr<T>>& cache, std::string_view path,
+                  Load&& load);
   std::vector<std::string> roots_;
   std::unordered_map<std::string, std::unique_ptr<Template>> templates_;
   std::unordered_map<std::string, std::unique_ptr<Material>> materials_;

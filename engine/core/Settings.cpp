@@ -39,7 +39,8 @@ void Settings::LoadDefaultsText(std::string_view text, const std::string& source
   if (!j.contains("settings") || !j["settings"].is_object())
     throw std::runtime_error(source + ": missing the \"settings\" object");
   for (const auto& [k, v] : j["settings"].items()) {
-    if (v.is_object() || v.is_array()) throw std::runtime_error(source + ": setting " + k + " must be a scalar");
+    if (v.is_object() || v.is_array())
+      throw std::runtime_error(source + ": setting " + k + " must be a scalar");
     values_[k] = ToText(v);
   }
   if (j.contains("secret")) {
@@ -55,7 +56,8 @@ void Settings::LoadOverrides(const std::string& path) {
   const json j = ParseObject(*text, path);
   for (const auto& [k, v] : j.items()) {
     if (!Has(k)) throw std::runtime_error(path + ": unknown setting " + k);
-    if (v.is_object() || v.is_array()) throw std::runtime_error(path + ": setting " + k + " must be a scalar");
+    if (v.is_object() || v.is_array())
+      throw std::runtime_error(path + ": setting " + k + " must be a scalar");
     values_[k] = ToText(v);
   }
 }

@@ -92,10 +92,17 @@ void TaskScheduler::ResumeReady(uint64_t frame, double gameTime) {
     const TaskPromise& p = entries_[i].handle.promise();
     bool ready = true;
     switch (p.wait) {
-      case WaitKind::Frame: ready = frame > p.waitFrame; break;
-      case WaitKind::Seconds: ready = gameTime + kTimeEpsilon >= p.wakeTime; break;
-      case WaitKind::Task: ready = !live_.contains(p.waitTask); break;
-      case WaitKind::None: break;
+      case WaitKind::Frame:
+        ready = frame > p.waitFrame;
+        break;
+      case WaitKind::Seconds:
+        ready = gameTime + kTimeEpsilon >= p.wakeTime;
+        break;
+      case WaitKind::Task:
+        ready = !live_.contains(p.waitTask);
+        break;
+      case WaitKind::None:
+        break;
     }
     if (!ready) continue;
     runningId_ = entries_[i].id;

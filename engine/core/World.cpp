@@ -110,7 +110,8 @@ GameObject* World::Instantiate(const ObjectDef& def, GameObject* parent, const s
 void World::DestroyAll() {
   const std::vector<Ref<Behaviour>> all = behaviours_;
   for (const Ref<Behaviour>& b : all)
-    if (Behaviour* raw = b.Get(); raw && raw->awoken_) Safely("OnApplicationQuit", [&] { raw->OnApplicationQuit(); });
+    if (Behaviour* raw = b.Get(); raw && raw->awoken_)
+      Safely("OnApplicationQuit", [&] { raw->OnApplicationQuit(); });
   for (GameObject* go : RootObjects()) Destroy(go);
 }
 

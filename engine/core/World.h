@@ -26,8 +26,8 @@ class World {
   GameObject* CreateObject(std::string name);
   // Builds an object tree from a definition; Awake/OnEnable run once the whole tree is built.
   // `rootName` replaces the root's name; `inactive` keeps the root inactive (nothing awakes yet).
-  GameObject* Instantiate(const ObjectDef& def, GameObject* parent = nullptr, const std::string* rootName = nullptr,
-                          bool inactive = false);
+  GameObject* Instantiate(const ObjectDef& def, GameObject* parent = nullptr,
+                          const std::string* rootName = nullptr, bool inactive = false);
   // Every object, with notices (OnApplicationQuit to every behaviour first): the app's shutdown.
   void DestroyAll();
 
@@ -74,8 +74,8 @@ class World {
   std::vector<uint32_t> free_;
   std::vector<std::unique_ptr<Object>> graveyard_;
   std::vector<uint32_t> graveyardSlots_;
-  std::vector<Ref<GameObject>> objects_;        // creation order
-  std::vector<Ref<Behaviour>> behaviours_;      // attach order
+  std::vector<Ref<GameObject>> objects_;    // creation order
+  std::vector<Ref<Behaviour>> behaviours_;  // attach order
   bool needsCompact_ = false;
 };
 

@@ -40,10 +40,14 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
     if (!std::isfinite(c.time) || c.time < 0) fail("the time must be a non-negative number");
     if (c.time < last) fail("times must not go backwards");
     last = c.time;
-    if (verb == "tap") c.kind = ScriptCommand::Kind::Tap;
-    else if (verb == "down") c.kind = ScriptCommand::Kind::Down;
-    else if (verb == "up") c.kind = ScriptCommand::Kind::Up;
-    else if (verb == "back") c.kind = ScriptCommand::Kind::Back;
+    if (verb == "tap")
+      c.kind = ScriptCommand::Kind::Tap;
+    else if (verb == "down")
+      c.kind = ScriptCommand::Kind::Down;
+    else if (verb == "up")
+      c.kind = ScriptCommand::Kind::Up;
+    else if (verb == "back")
+      c.kind = ScriptCommand::Kind::Back;
     else if (verb == "click") {
       c.kind = ScriptCommand::Kind::Click;
       if (!(words >> control)) fail("click needs a control name");
@@ -82,8 +86,12 @@ void InputScript::Feed(Input& input, double gameTime) {
         input.SetFinger(false, kTapPosition);
         fingerHeld_ = false;
         break;
-      case ScriptCommand::Kind::Back: input.PressBack(); break;
-      case ScriptCommand::Kind::Click: input.QueueClick(c.control); break;
+      case ScriptCommand::Kind::Back:
+        input.PressBack();
+        break;
+      case ScriptCommand::Kind::Click:
+        input.QueueClick(c.control);
+        break;
     }
   }
 }

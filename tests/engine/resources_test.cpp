@@ -1,11 +1,12 @@
 // Templates, scenes, materials and clips loaded by path.
+#include "engine/core/Resources.h"
+
 #include <filesystem>
 #include <fstream>
 
 #include "TestContext.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Properties.h"
-#include "engine/core/Resources.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace rebound {

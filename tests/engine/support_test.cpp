@@ -41,14 +41,13 @@ TEST(ScriptTest, ParsesCommandsAndRejectsABadLineWithItsNumber) {
     const char* text;
     const char* message;
   };
-  for (const Bad& b : {Bad{"0.5 tap\nsoon tap\n", "s:2: expected a game time"},
-                       Bad{"1 jump\n", "s:1: unknown command \"jump\""},
-                       Bad{"1 click\n", "s:1: click needs a control name"},
-                       Bad{"1 tap now\n", "s:1: unexpected \"now\""},
-                       Bad{"2 tap\n1 tap\n", "s:2: times must not go backwards"},
-                       Bad{"-1 tap\n", "s:1: the time must be a non-negative number"},
-                       Bad{"nan tap\n", "s:1: the time must be"},
-                       Bad{"3\n", "s:1: missing command"}}) {
+  for (const Bad& b :
+       {Bad{"0.5 tap\nsoon tap\n", "s:2: expected a game time"},
+        Bad{"1 jump\n", "s:1: unknown command \"jump\""}, Bad{"1 click\n", "s:1: click needs a control name"},
+        Bad{"1 tap now\n", "s:1: unexpected \"now\""},
+        Bad{"2 tap\n1 tap\n", "s:2: times must not go backwards"},
+        Bad{"-1 tap\n", "s:1: the time must be a non-negative number"},
+        Bad{"nan tap\n", "s:1: the time must be"}, Bad{"3\n", "s:1: missing command"}}) {
     try {
       ParseScript(b.text, "s");
       ADD_FAILURE() << "accepted: " << b.text;
@@ -65,7 +64,8 @@ TEST(ScriptTest, ATapBeginsOneFrameAndAHeldFingerBeginsOnlyOnce) {
   for (int frame = 1; frame <= 40; ++frame) {
     in.BeginFrame();
     s.Feed(in, frame / 60.0);
-    if (in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began) seen.push_back(std::to_string(frame));
+    if (in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began)
+      seen.push_back(std::to_string(frame));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"6", "12"}));
   EXPECT_TRUE(s.Finished());
@@ -113,8 +113,9 @@ TEST_F(FilesTest, PreferencesPersistAndADamagedFileIsKeptAside) {
 
 TEST_F(FilesTest, SettingsLayerDefaultsUserFileAndAssignmentsAndMaskSecrets) {
   Settings s;
-  s.LoadDefaultsText(R"({"settings":{"save.aesKey":"k123","net.timeout":5,"name":"x"},"secret":["save.aesKey"]})",
-                     "defaults");
+  s.LoadDefaultsText(
+      R"({"settings":{"save.aesKey":"k123","net.timeout":5,"name":"x"},"secret":["save.aesKey"]})",
+      "defaults");
   std::ofstream(P("user.json")) << R"({"net.timeout": 7})";
   s.LoadOverrides(P("user.json"));
   s.LoadOverrides(P("none.json"));  // no user file is fine

@@ -74,8 +74,8 @@ TEST_F(WorldTest, NoticesArriveInFrameOrder) {
   r->SetEnabled(false);
   r->SetEnabled(true);
   ctx.world.Destroy(go);
-  EXPECT_EQ(j, (std::vector<std::string>{"r:OnDisable", "r:OnEnable", "r:OnDisable", "r:OnEnable", "r:OnDisable",
-                                         "r:OnDestroy"}));
+  EXPECT_EQ(j, (std::vector<std::string>{"r:OnDisable", "r:OnEnable", "r:OnDisable", "r:OnEnable",
+                                         "r:OnDisable", "r:OnDestroy"}));
 }
 
 TEST_F(WorldTest, InactiveObjectWakesOnFirstActivationAndSpawnsDuringUpdateStartNextFrame) {

@@ -1,4 +1,5 @@
 // Waves, items, scoring, stage levels, game over, retry, the back key and determinism.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -7,6 +8,7 @@
 #include "GameFixture.h"
 #include "engine/physics/Physics.h"
 #include "game/data/DataManager.h"
+#include "game/gameplay/AutoPlayer.h"
 #include "game/gameplay/ItemComponent.h"
 #include "game/gameplay/ObjectComponent.h"
 #include "game/ui/UIManager.h"
@@ -459,7 +461,8 @@ namespace {
 class DamagedSaveTest : public game::testing::GameTest {
  public:
   DamagedSaveTest()
-      : GameTest(1234, [](const std::string& dir) { std::ofstream(dir + "/GameInfo.dat") << "not a save file"; }) {}
+      : GameTest(1234,
+                 [](const std::string& dir) { std::ofstream(dir + "/GameInfo.dat") << "not a save file"; }) {}
 };
 
 TEST_F(DamagedSaveTest, TheGameStartsAsANewPlayerTellsThePlayerOnceAndKeepsTheFile) {
@@ -474,6 +477,41 @@ TEST_F(DamagedSaveTest, TheGameStartsAsANewPlayerTellsThePlayerOnceAndKeepsTheFi
   gm().Touch_GameStart();
   Frames(2);
   EXPECT_EQ(gm().CurrentModeState, GameManager::ModeStates::GamePlay) << "the game plays on";
+}
+
+}  // namespace
+
+namespace {
+
+using AutoPlayerTest = game::testing::GameTest;
+
+TEST_F(AutoPlayerTest, TheBotStartsARunAndRetriesAfterEveryGameOver) {
+  game::AutoPlayer bot;
+  engine.SetInputSource(&bot);
+  Seconds(240);
+  engine.SetInputSource(nullptr);
+  const auto taps = Times(trace.str(), "tap");
+  const auto overs = Times(trace.str(), "gameover");
+  std::vector<double> plays;
+  std::istringstream in(trace.str());
+  std::string line;
+  const std::regex t("\"t\":([0-9.e+-]+)");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (line.find("\"to\":\"GamePlay\"") != std::string::npos && std::regex_search(line, m, t))
+      plays.push_back(std::stod(m[1]));
+  }
+  ASSERT_FALSE(plays.empty());
+  EXPECT_LT(plays[0], 1.2) << "the title screen's start button is pressed";
+  EXPECT_FALSE(taps.empty()) << "it taps";
+  ASSERT_FALSE(overs.empty()) << "240 s without a game over: the test needs another seed";
+  for (double over : overs) {
+    const auto next = std::upper_bound(plays.begin(), plays.end(), over);
+    if (over < 238) {
+      ASSERT_NE(next, plays.end());
+      EXPECT_LT(*next - over, 1.2) << "retry a second after the game over";
+    }
+  }
 }
 
 }  // namespace
