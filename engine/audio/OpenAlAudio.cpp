@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Files.h"
 
 namespace rebound {
 
@@ -157,32 +158,7 @@ void OpenAlAudio::Step(float dt) {
 }
 
 void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate, int channels) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) throw std::runtime_error("cannot write " + path);
-  auto u32 = [&](uint32_t v) {
-    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                       static_cast<char>(v >> 24)};
-    out.write(b, 4);
-  };
-  auto u16 = [&](uint16_t v) {
-    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
-    out.write(b, 2);
-  };
-  const auto bytes = static_cast<uint32_t>(samples.size() * 2);
-  out.write("RIFF", 4);
-  u32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(static_cast<uint16_t>(channels));
-  u32(static_cast<uint32_t>(sampleRate));
-  u32(static_cast<uint32_t>(sampleRate * channels * 2));
-  u16(static_cast<uint16_t>(channels * 2));
-  u16(16);
-  out.write("data", 4);
-  u32(bytes);
-  for (int16_t s : samples) u16(static_cast<uint16_t>(s));
-  if (!out) throw std::runtime_error("cannot write " + path);
+  WriteFileAtomic(path, EncodeWav(samples, sampleRate, channels));
 }
 
 }  // namespace rebound

@@ -17,6 +17,33 @@ uint16_t U16(const std::string& b, size_t at) {
 }
 }  // namespace
 
+std::string EncodeWav(const std::vector<int16_t>& samples, int sampleRate, int channels) {
+  std::string out;
+  out.reserve(44 + samples.size() * 2);
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    out.push_back(static_cast<char>(v));
+    out.push_back(static_cast<char>(v >> 8));
+  };
+  const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+  out += "RIFF";
+  u32(36 + bytes);
+  out += "WAVEfmt ";
+  u32(16);
+  u16(1);  // PCM
+  u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(sampleRate));
+  u32(static_cast<uint32_t>(sampleRate * channels * 2));
+  u16(static_cast<uint16_t>(channels * 2));
+  u16(16);
+  out += "data";
+  u32(bytes);
+  for (int16_t s : samples) u16(static_cast<uint16_t>(s));
+  return out;
+}
+
 AudioClip ParseWav(const std::string& b, const std::string& name) {
   auto fail = [&](const char* why) -> AudioClip { throw std::runtime_error(name + ": " + why); };
   if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)

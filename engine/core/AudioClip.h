@@ -19,5 +19,7 @@ struct AudioClip {
 
 // Throws std::runtime_error for anything but RIFF/WAVE PCM 16-bit mono or stereo.
 AudioClip ParseWav(const std::string& bytes, const std::string& name);
+// The bytes of a RIFF/WAVE PCM 16-bit file holding interleaved `samples`.
+std::string EncodeWav(const std::vector<int16_t>& samples, int sampleRate, int channels);
 
 }  // namespace rebound

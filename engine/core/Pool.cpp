@@ -22,7 +22,7 @@ Pools::Pool& Pools::GetPool(const Template* t) {
 }
 
 GameObject* Pools::MakeCopy(const Template* t, Pool& p) {
-  const std::string name = t->root.name + "(Clone)";
+  const std::string name = t->root.name + std::string(kCloneSuffix);
   return Context::Current().world.Instantiate(t->root, p.root.Get(), &name, true);
 }
 

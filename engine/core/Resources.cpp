@@ -86,16 +86,22 @@ const std::vector<ObjectDef>* Resources::LoadScene(std::string_view name) {
   });
 }
 
+std::string WithoutCloneSuffix(std::string name) {
+  for (size_t at = name.find(kCloneSuffix); at != std::string::npos; at = name.find(kCloneSuffix, at))
+    name.erase(at, kCloneSuffix.size());
+  return name;
+}
+
 GameObject* Instantiate(const Template* t, GameObject* parent) {
   if (!t) return nullptr;
-  const std::string name = t->root.name + "(Clone)";
+  const std::string name = t->root.name + std::string(kCloneSuffix);
   return Context::Current().world.Instantiate(t->root, parent, &name);
 }
 
 GameObject* Instantiate(const Template* t, Vec3 position, Vec3 eulerAngles, GameObject* parent) {
   if (!t) return nullptr;
   World& w = Context::Current().world;
-  const std::string name = t->root.name + "(Clone)";
+  const std::string name = t->root.name + std::string(kCloneSuffix);
   // Built inactive so that Awake and OnEnable see the final placement.
   GameObject* go = w.Instantiate(t->root, parent, &name, true);
   go->SetPosition(position);

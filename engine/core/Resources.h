@@ -41,6 +41,10 @@ class Resources {
   std::unordered_map<std::string, std::unique_ptr<std::vector<ObjectDef>>> scenes_;
 };
 
+// Instantiated copies are named "<name>(Clone)"; the game compares names without it.
+inline constexpr std::string_view kCloneSuffix = "(Clone)";
+std::string WithoutCloneSuffix(std::string name);  // removes every occurrence
+
 // A copy of a template in the world, its root named "<name>(Clone)".
 GameObject* Instantiate(const Template* t, GameObject* parent = nullptr);
 GameObject* Instantiate(const Template* t, Vec3 position, Vec3 eulerAngles, GameObject* parent = nullptr);

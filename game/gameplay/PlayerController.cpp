@@ -19,13 +19,6 @@ void PlayEffect(int index) {
   if (SoundManager* s = SoundManager::Instance()) s->PlaybackSound(SoundManager::SoundType::Effect, index);
 }
 
-std::string WithoutClone(std::string name) {
-  static const std::string clone = "(Clone)";
-  for (size_t at = name.find(clone); at != std::string::npos; at = name.find(clone))
-    name.erase(at, clone.size());
-  return name;
-}
-
 // Returns the attack effect to its pool however the task ends: a character destroyed in the
 // middle of an attack must not leave a live attack effect in the field.
 struct EffectLease {
@@ -106,14 +99,14 @@ void PlayerController::OnTriggerEnter(rebound::Collider* other) {
       gm->GameOver();
     }
   } else if (tag == "Item") {
-    const std::string name = WithoutClone(go->name());
+    const std::string name = rebound::WithoutCloneSuffix(go->name());
     Context::Current().trace.Emit("pickup").Str("kind", name);
     if (name == "Item_00")
       OnPowerAttack(go->position());
     else if (name == "Item_03")
       OnShield(true);
   } else if (tag == "Special_Item") {
-    Context::Current().trace.Emit("pickup").Str("kind", WithoutClone(go->name()));
+    Context::Current().trace.Emit("pickup").Str("kind", rebound::WithoutCloneSuffix(go->name()));
     gm->GetSpecialItem();
   } else if (tag == "TopWall") {
     PlayEffect(1);

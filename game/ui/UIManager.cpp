@@ -17,13 +17,6 @@ using rebound::Sprite;
 
 namespace {
 
-std::string WithoutClone(std::string name) {
-  static constexpr std::string_view kClone = "(Clone)";
-  for (size_t at = name.find(kClone); at != std::string::npos; at = name.find(kClone, at))
-    name.erase(at, kClone.size());
-  return name;
-}
-
 // A missing parent was already reported (its template or its own path), so only the first
 // broken link of a chain is logged, not every path below it.
 GameObject* Lookup(GameObject* under, std::string_view path) {
@@ -157,7 +150,7 @@ void UIManager::SetUIActivity() {
 
 void UIManager::OnTouch(GameObject* go) {
   if (!go) return;
-  const std::string name = WithoutClone(go->name());
+  const std::string name = rebound::WithoutCloneSuffix(go->name());
   struct Entry {
     const char* name;
     void (*action)(UIManager&);

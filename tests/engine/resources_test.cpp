@@ -73,6 +73,24 @@ TEST_F(ResourcesTest, MissingOrBrokenPathsGiveNullNeverAnException) {
   EXPECT_EQ(ctx.log.ErrorCount(), 1u) << "the broken file is reported once";
 }
 
+TEST(WavTest, EncodedClipsReadBackAndDamagedOnesAreRejected) {
+  const std::vector<int16_t> samples{0, 1, -1, 32767, -32768, 1234};
+  const AudioClip clip = ParseWav(EncodeWav(samples, 22050, 2), "clip");
+  EXPECT_EQ(clip.samples, samples);
+  EXPECT_EQ(clip.sampleRate, 22050);
+  EXPECT_EQ(clip.channels, 2);
+  std::string cut = EncodeWav(samples, 22050, 2);
+  cut.resize(cut.size() - 3);
+  EXPECT_THROW(ParseWav(cut, "cut"), std::runtime_error);
+  EXPECT_THROW(ParseWav("RIFF", "short"), std::runtime_error);
+}
+
+TEST(CloneSuffixTest, EveryCloneSuffixIsRemoved) {
+  EXPECT_EQ(WithoutCloneSuffix("Item_00(Clone)(Clone)"), "Item_00");
+  EXPECT_EQ(WithoutCloneSuffix("button_(Clone)start"), "button_start");
+  EXPECT_EQ(WithoutCloneSuffix("Item_00(clone)"), "Item_00(clone)");
+}
+
 TEST_F(ResourcesTest, SceneSwitchAtTheEndOfTheFrameKeepsSurvivors) {
   ASSERT_TRUE(ctx.LoadSceneNow("Main"));
   Ref<GameObject> starter = ctx.world.Find("Starter");

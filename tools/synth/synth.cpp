@@ -1,6 +1,7 @@
 // rebound_synth OUT_DIR: writes every sound clip of the game as 16-bit mono WAV under OUT_DIR
 // (Sounds/Title, Sounds/BGM, Sounds/Effect, Sounds/UI). Everything is synthesised here from
 // oscillators, envelopes and a seeded noise source, so the output is the same on every build.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/core/AudioClip.h"
 
 namespace {
 
@@ -99,25 +102,13 @@ void Write(const std::filesystem::path& path, Buffer b, double peak = 0.85) {
   double max = 1e-9;
   for (double v : b) max = std::max(max, std::fabs(v));
   const double scale = peak / max;
+  std::vector<int16_t> pcm;
+  pcm.reserve(b.size());
+  for (double v : b)
+    pcm.push_back(static_cast<int16_t>(std::lround(std::clamp(v * scale, -1.0, 1.0) * 32767)));
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.put(char(v)).put(char(v >> 8)).put(char(v >> 16)).put(char(v >> 24)); };
-  auto u16 = [&](uint16_t v) { out.put(char(v)).put(char(v >> 8)); };
-  const auto bytes = static_cast<uint32_t>(b.size() * 2);
-  out.write("RIFF", 4);
-  u32(36 + bytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(kRate);
-  u32(kRate * 2);
-  u16(2);
-  u16(16);
-  out.write("data", 4);
-  u32(bytes);
-  for (double v : b)
-    u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v * scale, -1.0, 1.0) * 32767))));
+  out << rebound::EncodeWav(pcm, kRate, 1);
   if (!out) {
     std::fprintf(stderr, "rebound_synth: cannot write %s\n", path.string().c_str());
     std::exit(1);
