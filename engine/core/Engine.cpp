@@ -13,13 +13,8 @@ void Engine::Frame() {
   if (c.physics) c.physics->Step(c.time.deltaTime);
 
   if (c.clickHandler)
-    for (const std::string& name : c.input.clicks()) {
-      try {
-        c.clickHandler(name);
-      } catch (const std::exception& e) {
-        c.log.Error("click " + name + ": " + e.what());
-      }
-    }
+    for (const std::string& name : c.input.clicks())
+      GuardedCall(c.log, "click", [&] { c.clickHandler(name); });
   c.world.StartAndUpdateBehaviours();
 
   c.tasks.ResumeReady(c.time.frameCount, c.time.time);

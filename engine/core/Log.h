@@ -1,6 +1,7 @@
 // The process-wide debug log. The game switches it off at boot; `--log` keeps it on for
 // development. Tests can capture lines whatever the switch says.
 #pragma once
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,5 +34,16 @@ class Log {
   size_t errors_ = 0;
   std::vector<std::string> captured_;
 };
+
+// Runs a callback into game code so that an exception ends that callback only and is reported
+// on the log: nothing a behaviour throws unwinds into the frame loop.
+template <class F>
+void GuardedCall(Log& log, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    log.Error(std::string(what) + ": " + e.what());
+  }
+}
 
 }  // namespace rebound

@@ -11,15 +11,9 @@
 namespace rebound {
 namespace {
 
-// Behaviour callbacks never unwind into the frame loop: an exception ends that callback only,
-// and is reported on the debug log.
 template <class F>
 void Safely(const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Context::Current().log.Error(std::string(what) + ": " + e.what());
-  }
+  GuardedCall(Context::Current().log, what, std::forward<F>(f));
 }
 
 }  // namespace

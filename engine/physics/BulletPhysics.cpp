@@ -71,15 +71,6 @@ float BulletDamping(float drag) {
   return static_cast<float>(std::clamp(1.0 - std::pow(perStep, 1.0 / kFixedStep), 0.0, 1.0));
 }
 
-template <class F>
-void Guarded(const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Context::Current().log.Error(std::string(what) + ": " + e.what());
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // 2. Body
 // ---------------------------------------------------------------------------------------------
@@ -520,7 +511,7 @@ class BulletPhysics final : public PhysicsSystem {
       if (!o || o->IsDestroyed()) return;
       Component* c = ref.Get();
       if (!c || c->IsDestroyed()) continue;
-      Guarded("OnTriggerEnter", [&] { c->OnTriggerEnter(o); });
+      GuardedCall(Context::Current().log, "OnTriggerEnter", [&] { c->OnTriggerEnter(o); });
     }
   }
 
