@@ -22,7 +22,7 @@ void AudioSource::Update() {
   if (!playing_) return;
   // A source started during this frame's updates or tasks begins counting next frame; one
   // started earlier has played a whole frame by now.
-  const float dt = Context::Current().time.deltaTime;
+  const float dt = world().context().time.deltaTime;
   position_ += dt * pitch;
   const float length = clip ? clip->length() : 0;
   if (position_ < length) return;
@@ -45,7 +45,7 @@ void AudioSource::Load(const Properties& p) {
   mute = p.Bool("mute", mute);
   playOnAwake = p.Bool("playOnAwake", playOnAwake);
   const std::string path = p.String("clip");
-  if (!path.empty()) clip = Context::Current().resources.LoadAudioClip(path);
+  if (!path.empty()) clip = world().context().resources.LoadAudioClip(path);
 }
 
 void RegisterAudioComponents(ComponentRegistry& registry) { registry.Register<AudioSource>("AudioSource"); }

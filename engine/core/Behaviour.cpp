@@ -8,11 +8,11 @@ namespace rebound {
 void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  Context::Current().world.RefreshComponent(this);
+  world().RefreshComponent(this);
 }
 
 TaskRef Behaviour::StartTask(std::string name, Task task) {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   GameObject* go = gameObject();
   if (!go || !go->activeInHierarchy()) {
     ctx.log.Error("task " + name + " not started: its owner is inactive");
@@ -21,8 +21,8 @@ TaskRef Behaviour::StartTask(std::string name, Task task) {
   return ctx.tasks.Start(GetHandle(), std::move(name), std::move(task));
 }
 
-void Behaviour::StopTask(std::string_view name) { Context::Current().tasks.Stop(GetHandle(), name); }
-void Behaviour::StopTask(TaskRef task) { Context::Current().tasks.Stop(task); }
-void Behaviour::StopAllTasks() { Context::Current().tasks.StopAll(GetHandle()); }
+void Behaviour::StopTask(std::string_view name) { world().context().tasks.Stop(GetHandle(), name); }
+void Behaviour::StopTask(TaskRef task) { world().context().tasks.Stop(task); }
+void Behaviour::StopAllTasks() { world().context().tasks.StopAll(GetHandle()); }
 
 }  // namespace rebound

@@ -14,11 +14,14 @@ namespace rebound {
 class GameObject;
 class Collider;
 class Properties;
+class World;
 
 class Component : public Object {
  public:
   GameObject* gameObject() const;
   Ref<GameObject> GameObjectRef() const { return owner_; }
+  // The world this component was attached in; valid until the component is reclaimed.
+  World& world() const { return *world_; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -40,6 +43,7 @@ class Component : public Object {
  private:
   friend class World;
   Ref<GameObject> owner_;
+  World* world_ = nullptr;
   bool awoken_ = false;
   bool enabledNotified_ = false;
   bool destroyed_ = false;

@@ -1,6 +1,8 @@
 #include "engine/core/Context.h"
 
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/GameObject.h"
 
@@ -12,6 +14,11 @@ Context* g_current = nullptr;
 Context::Context() : previous_(g_current) { g_current = this; }
 
 Context::~Context() {
+  // A context that is not the newest would leave Current() naming freed memory.
+  if (g_current != this) {
+    std::fputs("rebound: contexts must end in the reverse order of their construction\n", stderr);
+    std::abort();
+  }
   // Everything that may still reach the world goes while this context is current: task frames
   // first (their locals may hand objects back to pools), then the systems and plain managers.
   tasks.Clear();
@@ -30,6 +37,7 @@ Context& Context::Current() {
 bool Context::HasCurrent() { return g_current != nullptr; }
 
 SingletonSlot& Context::Singleton(std::type_index type) {
+  const std::lock_guard<std::mutex> guard(singletonsLock_);
   auto& slot = singletons_[type];
   if (!slot) slot = std::make_unique<SingletonSlot>();
   return *slot;

@@ -1,8 +1,13 @@
 // The process context owns everything the game calls "process-wide": the world, clock, input,
 // random source, settings, log, resources, pools, tasks, tweens, trace, device services, the
-// optional systems and the single instances. A test builds a fresh one per case; the app builds
-// one. Context::Current() is the most recently constructed live context.
+// optional systems, the outside services' slots, the main-thread queue and the single instances.
+// A test builds a fresh one per case; the app builds one.
+//
+// The engine reaches its owners explicitly (an object's world, a world's context, the systems a
+// part is given at construction). Only the game's single-instance accessors reach the context
+// through Context::Current(), because the system's own API (M.Instance) takes no argument.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +16,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Pool.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
@@ -26,21 +32,27 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
+#include "engine/services/Services.h"
 
 namespace rebound {
 
-// Per-type state of a single-instance accessor.
+// Per-type state of a single-instance accessor. `instance` is read and written only under `lock`;
+// the quitting flag is read before the lock is taken, so it is atomic.
 struct SingletonSlot {
   Handle instance;
   std::recursive_mutex lock;  // re-entrant: a manager's Awake may ask for its own instance
-  bool applicationIsQuitting = false;
+  std::atomic<bool> applicationIsQuitting = false;
 };
 
 class Context {
  public:
   Context();
   Context(const Context&) = delete;
+  // Contexts end in the reverse order of their construction (checked).
   ~Context();
+  // The most recently constructed live context. Hazards: main thread only, and only while
+  // contexts live in strict reverse-order lifetimes (tests build one per case). Reserved for the
+  // game's single-instance accessors; engine code is handed its context or world instead.
   static Context& Current();
   static bool HasCurrent();
 
@@ -53,18 +65,22 @@ class Context {
   Input input;
   Random random;
   ComponentRegistry registry;
-  Resources resources;
-  Trace trace;
-  World world;  // after everything its objects may use while being torn down
-  TaskScheduler tasks;
+  Resources resources{log};
+  Trace trace{time};
+  MainThreadQueue mainThread;     // any thread may post; the frame loop runs it
+  Services services{mainThread};  // outside services, each a do-nothing backend until one is installed
+  TaskScheduler tasks{time, log};
+  World world{*this};  // after everything its objects may use while being torn down
   Tweens tweens;
-  Pools pools;
+  Pools pools{world};
   std::unique_ptr<PhysicsSystem> physics;
   std::unique_ptr<AudioSystem> audio;
   std::unique_ptr<RenderSystem> renderer;
   // Receives control names clicked this frame, before the behaviours' updates.
   std::function<void(const std::string&)> clickHandler;
 
+  // The per-type state of T's single-instance accessor, made on first use. Safe from any thread;
+  // the slot lives as long as the context.
   SingletonSlot& Singleton(std::type_index type);
 
   // Single instances of plain (non-behaviour) managers, created on first use.
@@ -86,6 +102,7 @@ class Context {
   const std::string& activeScene() const { return activeScene_; }
 
  private:
+  std::mutex singletonsLock_;  // guards the map itself; each slot has its own lock
   std::unordered_map<std::type_index, std::unique_ptr<SingletonSlot>> singletons_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> plain_;
   std::string pendingScene_;

@@ -9,6 +9,7 @@ void Engine::Frame() {
   c.time.Advance(clock_->NextFrame());
   c.input.BeginFrame();
   if (input_) input_->Feed(c.input, c.time);
+  c.mainThread.RunPending(c.log);
 
   if (c.physics) c.physics->Step(c.time.deltaTime);
 
@@ -17,7 +18,7 @@ void Engine::Frame() {
       GuardedCall(c.log, "click", [&] { c.clickHandler(name); });
   c.world.StartAndUpdateBehaviours();
 
-  c.tasks.ResumeReady(c.time.frameCount, c.time.time);
+  c.tasks.ResumeReady();
   c.tweens.Step(c.time.time);
   if (c.audio) c.audio->Step(c.time.deltaTime);
 

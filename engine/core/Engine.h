@@ -1,9 +1,9 @@
 // The frame loop. One frame, in order:
-//   1. advance the clock, read input (window or script);
+//   1. advance the clock, read input (window or script); run the work posted to the main thread;
 //   2. physics: fixed steps, contact-began notices;
 //   3. clicks, then first-frame calls, then every-frame calls, in attach order;
-//   4. resume tasks whose wait is over; step tweens; step audio;
-//   5. draw; apply a pending scene switch; reclaim destroyed objects.
+//   4. resume tasks whose wait is over, destroy the frames of ended ones; step tweens; step audio;
+//   5. draw; apply a pending scene switch; reclaim destroyed objects (ended task frames first).
 #pragma once
 #include <functional>
 #include <memory>

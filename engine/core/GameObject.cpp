@@ -59,7 +59,7 @@ void GameObject::SetParent(GameObject* p, bool worldPositionStays) {
   if (p == parent_.Get() || destroyed_) return;
   for (GameObject* a = p; a; a = a->parent_.Get())
     if (a == this) {
-      Context::Current().log.Error("SetParent: " + name_ + " cannot become a child of its own descendant");
+      world_->context().log.Error("SetParent: " + name_ + " cannot become a child of its own descendant");
       return;
     }
   const Vec3 wp = position();

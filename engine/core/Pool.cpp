@@ -1,12 +1,12 @@
 #include "engine/core/Pool.h"
 
-#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
 
 namespace rebound {
 
 Pools::Pool& Pools::GetPool(const Template* t) {
-  World& w = Context::Current().world;
+  World& w = world_;
   if (!poolsRoot_) {
     GameObject* r = w.CreateObject("ObjectPools");
     w.DontDestroyOnLoad(r);
@@ -23,7 +23,7 @@ Pools::Pool& Pools::GetPool(const Template* t) {
 
 GameObject* Pools::MakeCopy(const Template* t, Pool& p) {
   const std::string name = t->root.name + std::string(kCloneSuffix);
-  return Context::Current().world.Instantiate(t->root, p.root.Get(), &name, true);
+  return world_.Instantiate(t->root, p.root.Get(), &name, true);
 }
 
 void Pools::CreatePool(const Template* t, int initialCount) {
@@ -56,7 +56,7 @@ void Pools::Recycle(GameObject* go) {
   if (!go) return;
   auto it = out_.find(Key(go->GetHandle()));
   if (it == out_.end()) {
-    Context::Current().world.Destroy(go);
+    world_.Destroy(go);
     return;
   }
   const Template* t = it->second;
@@ -83,6 +83,14 @@ int Pools::AvailableCount(const Template* t) const {
   int n = 0;
   for (const Ref<GameObject>& r : it->second.available) n += r ? 1 : 0;
   return n;
+}
+
+void Pools::Forget(Handle destroyed) {
+  if (out_.empty()) return;
+  auto it = out_.find(Key(destroyed));
+  if (it == out_.end()) return;
+  if (auto p = pools_.find(it->second); p != pools_.end()) --p->second.spawned;
+  out_.erase(it);
 }
 
 void Pools::Clear() {

@@ -15,8 +15,11 @@ namespace rebound {
 class GameObject;
 struct Template;
 
+class World;
+
 class Pools {
  public:
+  explicit Pools(World& world) : world_(world) {}
   void CreatePool(const Template* t, int initialCount);
   GameObject* Spawn(const Template* t, GameObject* parent, Vec3 position, Vec3 eulerAngles);
   void Recycle(GameObject* go);
@@ -24,6 +27,9 @@ class Pools {
   int SpawnedCount(const Template* t) const;
   int AvailableCount(const Template* t) const;
   void Clear();  // forget every pool (the copies are left to the world)
+  // Called by the world for every object it destroys: a spawned copy destroyed instead of
+  // recycled is no longer counted as out.
+  void Forget(Handle destroyed);
 
  private:
   struct Pool {
@@ -35,9 +41,10 @@ class Pools {
   Pool& GetPool(const Template* t);
   GameObject* MakeCopy(const Template* t, Pool& p);
 
+  World& world_;
   Ref<GameObject> poolsRoot_;
   std::unordered_map<const Template*, Pool> pools_;
-  std::unordered_map<uint64_t, const Template*> out_;
+  std::unordered_map<uint64_t, const Template*> out_;  // spawned copies, by handle
 };
 
 }  // namespace rebound

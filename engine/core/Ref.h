@@ -1,7 +1,9 @@
 // Generational handles. Everything the world owns (scene objects, components, behaviours) is an
 // Object in the world's slot map; anything kept across frames is a Ref<T>, which reads empty as
-// soon as its object is destroyed. A raw pointer obtained from a Ref is valid until the end of the
-// current frame at most (memory is reclaimed after the frame), never longer.
+// soon as its object is destroyed. A handle names its world as well as its slot: one taken in
+// another world, or in a world that has ended, reads empty too. A raw pointer obtained from a Ref
+// is valid until the end of the current frame at most (memory is reclaimed after the frame).
+// Resolving is main-thread only, like the worlds themselves.
 #pragma once
 #include <cstdint>
 #include <type_traits>
@@ -11,6 +13,7 @@ namespace rebound {
 struct Handle {
   uint32_t index = 0;
   uint32_t generation = 0;  // 0 is the null handle
+  uint32_t world = 0;       // the world's id: its registry slot and that slot's generation
   constexpr bool operator==(const Handle&) const = default;
 };
 
@@ -28,7 +31,7 @@ class Object {
 };
 
 namespace detail {
-// Resolves a handle against the current context's world; null when stale.
+// Resolves a handle against the world it names; null when stale, foreign or its world is gone.
 Object* Resolve(Handle h);
 }  // namespace detail
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 
 namespace rebound {
@@ -26,7 +26,7 @@ const T* Resources::Cached(std::unordered_map<std::string, std::unique_ptr<T>>& 
   try {
     loaded = load(key);
   } catch (const std::exception& e) {
-    Context::Current().log.Error(std::string("resource ") + key + ": " + e.what());
+    log_.Error(std::string("resource ") + key + ": " + e.what());
   }
   const T* raw = loaded.get();
   cache.emplace(key, std::move(loaded));  // a miss is cached too
@@ -92,15 +92,14 @@ std::string WithoutCloneSuffix(std::string name) {
   return name;
 }
 
-GameObject* Instantiate(const Template* t, GameObject* parent) {
+GameObject* Instantiate(World& w, const Template* t, GameObject* parent) {
   if (!t) return nullptr;
   const std::string name = t->root.name + std::string(kCloneSuffix);
-  return Context::Current().world.Instantiate(t->root, parent, &name);
+  return w.Instantiate(t->root, parent, &name);
 }
 
-GameObject* Instantiate(const Template* t, Vec3 position, Vec3 eulerAngles, GameObject* parent) {
+GameObject* Instantiate(World& w, const Template* t, Vec3 position, Vec3 eulerAngles, GameObject* parent) {
   if (!t) return nullptr;
-  World& w = Context::Current().world;
   const std::string name = t->root.name + std::string(kCloneSuffix);
   // Built inactive so that Awake and OnEnable see the final placement.
   GameObject* go = w.Instantiate(t->root, parent, &name, true);

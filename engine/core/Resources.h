@@ -18,8 +18,12 @@ namespace rebound {
 
 class GameObject;
 
+class Log;
+class World;
+
 class Resources {
  public:
+  explicit Resources(Log& log) : log_(log) {}  // load errors go there, once per path
   // Folders searched in order; the first holds the shipped assets, later ones generated content.
   void AddRoot(std::string folder) { roots_.push_back(std::move(folder)); }
   const std::vector<std::string>& roots() const { return roots_; }
@@ -34,6 +38,7 @@ class Resources {
   template <class T, class Load>
   const T* Cached(std::unordered_map<std::string, std::unique_ptr<T>>& cache, std::string_view path,
                   Load&& load);
+  Log& log_;
   std::vector<std::string> roots_;
   std::unordered_map<std::string, std::unique_ptr<Template>> templates_;
   std::unordered_map<std::string, std::unique_ptr<Material>> materials_;
@@ -45,8 +50,9 @@ class Resources {
 inline constexpr std::string_view kCloneSuffix = "(Clone)";
 std::string WithoutCloneSuffix(std::string name);  // removes every occurrence
 
-// A copy of a template in the world, its root named "<name>(Clone)".
-GameObject* Instantiate(const Template* t, GameObject* parent = nullptr);
-GameObject* Instantiate(const Template* t, Vec3 position, Vec3 eulerAngles, GameObject* parent = nullptr);
+// A copy of a template in `world`, its root named "<name>(Clone)"; null for a null template.
+GameObject* Instantiate(World& world, const Template* t, GameObject* parent = nullptr);
+GameObject* Instantiate(World& world, const Template* t, Vec3 position, Vec3 eulerAngles,
+                        GameObject* parent = nullptr);
 
 }  // namespace rebound

@@ -1,6 +1,6 @@
 #include "engine/core/Task.h"
 
-#include "engine/core/Context.h"
+#include "engine/core/TaskScheduler.h"
 
 namespace rebound {
 
@@ -17,11 +17,8 @@ Task::~Task() {
   if (handle_) handle_.destroy();
 }
 
-namespace detail {
-uint64_t CurrentFrame() { return Context::Current().time.frameCount; }
-double CurrentGameTime() { return Context::Current().time.time; }
-}  // namespace detail
-
-bool WaitForTask::await_ready() const noexcept { return !Context::Current().tasks.IsRunning(TaskRef{id_}); }
+bool WaitForTask::await_ready() const noexcept {
+  return !task_.scheduler || !task_.scheduler->IsRunning(task_);
+}
 
 }  // namespace rebound

@@ -5,9 +5,11 @@
 //
 // A task starts eagerly: calling the coroutine function runs its body up to the first co_await.
 // The scheduler then owns the coroutine frame and resumes it, after the frame's behaviour updates,
-// once its wait is over. Stopping a task, or destroying/deactivating its owner, destroys the frame
-// (and so its locals). Hazards (g++ 12): keep awaitables trivially destructible and build them
-// through constructors; name any non-trivial value before awaiting it.
+// once its wait is over. Stopping a task, or destroying/deactivating its owner, ends it at once
+// (it reads as not running) and its frame, with its locals, is destroyed after the frame's task
+// pass. An awaiter records only what it waits for; the scheduler turns that into a frame number or
+// a wake time, so awaiters need no clock. Hazards (g++ 12): keep awaitables trivially
+// destructible and build them through constructors; name any non-trivial value before awaiting it.
 #pragma once
 #include <coroutine>
 #include <cstdint>
@@ -42,7 +44,8 @@ enum class WaitKind : uint8_t { None, Frame, Seconds, Task };
 
 struct TaskPromise {
   WaitKind wait = WaitKind::None;
-  uint64_t waitFrame = 0;
+  uint64_t waitFrame = 0;  // Frame: the frame it suspended in
+  double waitSeconds = 0;  // Seconds: how long, then wakeTime: when
   double wakeTime = 0;
   uint64_t waitTask = 0;
   std::exception_ptr error;
@@ -54,26 +57,22 @@ struct TaskPromise {
   void unhandled_exception() { error = std::current_exception(); }
 };
 
+class TaskScheduler;
+
 // Identifies a started task; stays valid (and reads as not running) after the task ends.
+// Holding one does not keep its scheduler alive.
 struct TaskRef {
   uint64_t id = 0;
-  constexpr bool operator==(const TaskRef&) const = default;
+  const TaskScheduler* scheduler = nullptr;
+  constexpr bool operator==(const TaskRef& o) const { return id == o.id; }
 };
-
-namespace detail {
-uint64_t CurrentFrame();
-double CurrentGameTime();
-}  // namespace detail
 
 // Resumes on the next frame.
 class NextFrame {
  public:
   NextFrame() {}
   bool await_ready() const noexcept { return false; }
-  void await_suspend(TaskHandle h) const noexcept {
-    h.promise().wait = WaitKind::Frame;
-    h.promise().waitFrame = detail::CurrentFrame();
-  }
+  void await_suspend(TaskHandle h) const noexcept { h.promise().wait = WaitKind::Frame; }
   void await_resume() const noexcept {}
 };
 
@@ -86,7 +85,7 @@ class WaitForSeconds {
   bool await_ready() const noexcept { return false; }
   void await_suspend(TaskHandle h) const noexcept {
     h.promise().wait = WaitKind::Seconds;
-    h.promise().wakeTime = detail::CurrentGameTime() + static_cast<double>(seconds_);
+    h.promise().waitSeconds = static_cast<double>(seconds_);
   }
   void await_resume() const noexcept {}
 
@@ -94,19 +93,19 @@ class WaitForSeconds {
   float seconds_;
 };
 
-// Resumes once another task has ended (finished or stopped).
+// Resumes once another task has ended (finished or stopped); at once if it already has.
 class WaitForTask {
  public:
-  explicit WaitForTask(TaskRef t) : id_(t.id) {}
+  explicit WaitForTask(TaskRef t) : task_(t) {}
   bool await_ready() const noexcept;
   void await_suspend(TaskHandle h) const noexcept {
     h.promise().wait = WaitKind::Task;
-    h.promise().waitTask = id_;
+    h.promise().waitTask = task_.id;
   }
   void await_resume() const noexcept {}
 
  private:
-  uint64_t id_;
+  TaskRef task_;
 };
 
 }  // namespace rebound

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "engine/core/Context.h"
+#include "engine/core/Time.h"
 
 namespace rebound {
 
@@ -51,7 +51,6 @@ std::string Number(double v) {
 }
 }  // namespace
 
-Trace::Trace() = default;
 Trace::~Trace() { Close(); }
 
 void Trace::OpenFile(const std::string& path) {
@@ -79,7 +78,7 @@ void Trace::Close() {
 
 Trace::Line Trace::Emit(std::string_view event) {
   if (!out_) return Line(nullptr, {});
-  const Time& t = Context::Current().time;
+  const Time& t = time_;
   return Line(this, "{\"frame\":" + std::to_string(t.frameCount) + ",\"t\":" + Number(t.time) +
                         ",\"event\":" + JsonQuote(event));
 }

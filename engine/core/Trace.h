@@ -28,7 +28,7 @@ class Trace {
     std::string text_;
   };
 
-  Trace();
+  explicit Trace(const struct Time& time) : time_(time) {}
   ~Trace();
   void OpenFile(const std::string& path);  // "-" is stdout; throws when the file cannot be opened
   void OpenStream(std::ostream* out);      // not owned
@@ -41,6 +41,7 @@ class Trace {
  private:
   friend class Line;
   void Write(const std::string& line);
+  const struct Time& time_;  // stamps each line
   std::unique_ptr<std::ostream> file_;
   std::ostream* out_ = nullptr;
   uint64_t lines_ = 0;

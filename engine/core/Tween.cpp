@@ -9,7 +9,7 @@ namespace rebound {
 
 void Tweens::MoveLocal(GameObject* target, Axis axis, float from, float to, float duration, float delay) {
   if (!target) return;
-  tweens_.push_back(Item{target, axis, from, to, duration, Context::Current().time.time + delay});
+  tweens_.push_back(Item{target, axis, from, to, duration, target->world().context().time.time + delay});
 }
 
 void Tweens::StopAll(GameObject* target) {

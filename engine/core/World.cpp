@@ -1,7 +1,10 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <exception>
+#include <stdexcept>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Context.h"
@@ -11,22 +14,55 @@
 namespace rebound {
 namespace {
 
-template <class F>
-void Safely(const char* what, F&& f) {
-  GuardedCall(Context::Current().log, what, std::forward<F>(f));
+// The live worlds, for resolving handles without a context at hand. A world id is its slot here
+// (low 16 bits, from 1) and that slot's generation (high 16 bits), so an id is not reused while
+// handles of the world it named may still be around. Main thread only.
+struct WorldSlot {
+  World* world = nullptr;
+  uint16_t generation = 0;
+};
+std::array<WorldSlot, 256> g_worlds;
+
+uint32_t RegisterWorld(World* w) {
+  for (size_t i = 0; i < g_worlds.size(); ++i) {
+    WorldSlot& s = g_worlds[i];
+    if (s.world) continue;
+    s.world = w;
+    if (++s.generation == 0) s.generation = 1;
+    return static_cast<uint32_t>(i + 1) | uint32_t{s.generation} << 16;
+  }
+  throw std::runtime_error("too many live worlds");
+}
+
+World* WorldById(uint32_t id) {
+  const uint32_t index = (id & 0xFFFF) - 1;  // id 0 wraps to a huge index
+  if (index >= g_worlds.size()) return nullptr;
+  const WorldSlot& s = g_worlds[index];
+  return s.generation == id >> 16 ? s.world : nullptr;
 }
 
 }  // namespace
 
 namespace detail {
-Object* Resolve(Handle h) { return Context::Current().world.Resolve(h); }
+Object* Resolve(Handle h) {
+  const World* w = WorldById(h.world);
+  return w ? w->Resolve(h) : nullptr;
+}
 }  // namespace detail
 
-World::World() { slots_.emplace_back(); }  // slot 0 is never used: a zero handle is null
+World::World(Context& owner) : owner_(owner), id_(RegisterWorld(this)) {
+  slots_.emplace_back();  // slot 0 is never used: a zero handle is null
+}
 
 World::~World() {
-  // Plain teardown: no notices, the context is going away.
+  // Plain teardown: no notices, the context is going away. Handles read empty from here on.
+  g_worlds[(id_ & 0xFFFF) - 1].world = nullptr;
   for (Slot& s : slots_) s.object.reset();
+}
+
+template <class F>
+void World::Safely(const char* what, F&& f) {
+  GuardedCall(owner_.log, what, std::forward<F>(f));
 }
 
 template <class T>
@@ -41,12 +77,13 @@ T* World::Insert(std::unique_ptr<T> obj) {
   }
   Slot& s = slots_[index];
   T* raw = obj.get();
-  raw->handle_ = Handle{index, s.generation};
+  raw->handle_ = Handle{index, s.generation, id_};
   s.object = std::move(obj);
   return raw;
 }
 
 void World::Kill(Object* obj) {
+  if (auto* go = dynamic_cast<GameObject*>(obj)) owner_.pools.Forget(go->GetHandle());
   Slot& s = slots_[obj->handle_.index];
   graveyard_.push_back(std::move(s.object));
   graveyardSlots_.push_back(obj->handle_.index);
@@ -78,15 +115,15 @@ GameObject* World::Build(const ObjectDef& def, GameObject* parent) {
     go->parent_ = parent;
     parent->children_.push_back(go);
   }
-  ComponentRegistry& registry = Context::Current().registry;
   for (const ComponentDef& cd : def.components) {
-    std::unique_ptr<Component> c = registry.Create(cd.type);
+    std::unique_ptr<Component> c = owner_.registry.Create(cd.type);
     if (!c) {
-      Context::Current().log.Error("unknown component type \"" + cd.type + "\" on " + def.name);
+      owner_.log.Error("unknown component type \"" + cd.type + "\" on " + def.name);
       continue;
     }
-    Safely("Load", [&] { c->Load(cd.properties); });
-    Attach(go, std::move(c), false);
+    Component* raw = c.get();
+    Attach(go, std::move(c), false);  // attached first, so Load can reach its world
+    Safely("Load", [&] { raw->Load(cd.properties); });
   }
   for (const ObjectDef& child : def.children) Build(child, go);
   return go;
@@ -112,6 +149,7 @@ void World::DestroyAll() {
 void World::Attach(GameObject* go, std::unique_ptr<Component> c, bool notify) {
   Component* raw = Insert(std::move(c));
   raw->owner_ = go;
+  raw->world_ = this;
   go->components_.push_back(raw);
   if (auto* b = dynamic_cast<Behaviour*>(raw)) behaviours_.push_back(b);
   if (notify) RefreshComponent(raw);
@@ -152,26 +190,28 @@ void World::RefreshComponent(Component* c) {
     c->enabledNotified_ = false;
     Safely("OnDisable", [&] { c->OnDisable(); });
   }
-  if (!active && self && dynamic_cast<Behaviour*>(c)) Context::Current().tasks.StopAll(c->GetHandle());
+  if (!active && self && dynamic_cast<Behaviour*>(c)) owner_.tasks.StopAll(c->GetHandle());
+}
+
+// The one destroy sequence of a component: marked, disabled, its tasks stopped, then OnDestroy.
+void World::NotifyDestroy(Component* c) {
+  c->destroyed_ = true;
+  if (c->enabledNotified_) {
+    c->enabledNotified_ = false;
+    Safely("OnDisable", [&] { c->OnDisable(); });
+  }
+  if (dynamic_cast<Behaviour*>(c)) owner_.tasks.StopAll(c->GetHandle());
+  if (c->awoken_) {
+    Safely("OnDestroy", [&] { c->OnDestroy(); });
+    c->EngineDestroyed();
+  }
 }
 
 void World::NotifyDestroy(GameObject* go) {
   go->destroyed_ = true;
   const std::vector<Ref<Component>> comps = go->components_;
-  for (const Ref<Component>& ref : comps) {
-    Component* c = ref.Get();
-    if (!c || c->destroyed_) continue;
-    c->destroyed_ = true;
-    if (c->enabledNotified_) {
-      c->enabledNotified_ = false;
-      Safely("OnDisable", [&] { c->OnDisable(); });
-    }
-    if (dynamic_cast<Behaviour*>(c)) Context::Current().tasks.StopAll(c->GetHandle());
-    if (c->awoken_) {
-      Safely("OnDestroy", [&] { c->OnDestroy(); });
-      c->EngineDestroyed();
-    }
-  }
+  for (const Ref<Component>& ref : comps)
+    if (Component* c = ref.Get(); c && !c->destroyed_) NotifyDestroy(c);
   const std::vector<Ref<GameObject>> kids = go->children_;
   for (const Ref<GameObject>& k : kids)
     if (GameObject* child = k.Get(); child && !child->destroyed_) NotifyDestroy(child);
@@ -196,16 +236,7 @@ void World::Destroy(GameObject* go) {
 
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
-  c->destroyed_ = true;
-  if (c->enabledNotified_) {
-    c->enabledNotified_ = false;
-    Safely("OnDisable", [&] { c->OnDisable(); });
-  }
-  if (dynamic_cast<Behaviour*>(c)) Context::Current().tasks.StopAll(c->GetHandle());
-  if (c->awoken_) {
-    Safely("OnDestroy", [&] { c->OnDestroy(); });
-    c->EngineDestroyed();
-  }
+  NotifyDestroy(c);
   if (GameObject* go = c->owner_.Get()) std::erase(go->components_, Ref<Component>(c));
   Kill(c);
 }
@@ -246,6 +277,7 @@ std::vector<GameObject*> World::RootObjects() const {
 }
 
 void World::StartAndUpdateBehaviours() {
+  ++walking_;
   const size_t n = behaviours_.size();  // behaviours attached during this pass start next frame
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i].Get();
@@ -258,6 +290,7 @@ void World::StartAndUpdateBehaviours() {
     Behaviour* b = behaviours_[i].Get();
     if (b && b->enabledNotified_ && b->started_) Safely("Update", [&] { b->Update(); });
   }
+  --walking_;
 }
 
 void World::DestroySceneObjects() {
@@ -266,6 +299,8 @@ void World::DestroySceneObjects() {
 }
 
 void World::Reclaim() {
+  assert(walking_ == 0 && "the world cannot reclaim memory while its behaviours are being walked");
+  owner_.tasks.Sweep();  // a stopped task's frame may still use its owner: it goes first
   if (!needsCompact_) return;
   graveyard_.clear();
   free_.insert(free_.end(), graveyardSlots_.begin(), graveyardSlots_.end());

@@ -1,6 +1,8 @@
 // The world owns every scene object and component in a slot map. Destroying something makes its
 // handles read empty at once; the memory is reclaimed at the end of the frame, so raw pointers
-// taken during a frame stay valid until then and iteration is always safe.
+// taken during a frame stay valid until then and iteration is always safe. Objects and behaviours
+// made during the behaviours' pass start on the next frame. The world belongs to one Context,
+// which it reaches for the systems its objects use (log, registry, tasks, pools).
 #pragma once
 #include <memory>
 #include <string>
@@ -13,14 +15,19 @@ namespace rebound {
 
 class Behaviour;
 class Component;
+class Context;
 class GameObject;
 struct ObjectDef;
 
 class World {
  public:
-  World();
+  explicit World(Context& owner);
   World(const World&) = delete;
   ~World();
+
+  Context& context() const { return owner_; }
+  // This world's id, as carried by its handles; never reused by a later world.
+  uint32_t id() const { return id_; }
 
   // A new active root object at the origin.
   GameObject* CreateObject(std::string name);
@@ -53,7 +60,7 @@ class World {
   void RefreshActive(GameObject* go);
   void RefreshComponent(Component* c);
   Object* Resolve(Handle h) const {
-    if (h.index >= slots_.size()) return nullptr;
+    if (h.world != id_ || h.index >= slots_.size()) return nullptr;
     const Slot& s = slots_[h.index];
     return s.generation == h.generation ? s.object.get() : nullptr;
   }
@@ -63,13 +70,19 @@ class World {
     std::unique_ptr<Object> object;
     uint32_t generation = 1;
   };
+  template <class F>
+  void Safely(const char* what, F&& f);
   template <class T>
   T* Insert(std::unique_ptr<T> obj);
   void Kill(Object* obj);
   void NotifyDestroy(GameObject* go);
+  void NotifyDestroy(Component* c);
   void KillTree(GameObject* go);
   GameObject* Build(const ObjectDef& def, GameObject* parent);
 
+  Context& owner_;
+  uint32_t id_ = 0;
+  int walking_ = 0;  // > 0 while the behaviours' pass runs: no reclaiming then
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
   std::vector<std::unique_ptr<Object>> graveyard_;

@@ -183,6 +183,7 @@ class BulletPhysics final : public PhysicsSystem {
   }
 
   void MarkDirty(Handle go) {
+    worldId_ = go.world;  // every body comes from the one world this system steps
     if (dirtySet_.insert(Key(go)).second) dirty_.push_back(go);
   }
 
@@ -337,8 +338,8 @@ class BulletPhysics final : public PhysicsSystem {
                                        : sig.dims.x > 0 && sig.dims.y > 0 && sig.dims.z > 0 &&
                                              std::isfinite(sig.dims.x + sig.dims.y + sig.dims.z);
       if (!valid) {
-        Context::Current().log.Error("physics: " + go.name() +
-                                     " has a collider with a non-positive size; left out");
+        go.world().context().log.Error("physics: " + go.name() +
+                                       " has a collider with a non-positive size; left out");
         return false;
       }
       b.sigs.push_back(sig);
@@ -483,8 +484,8 @@ class BulletPhysics final : public PhysicsSystem {
     std::swap(previous_, current_);
   }
 
-  static Collider* Live(uint64_t key, uint32_t epoch) {
-    Collider* c = Ref<Collider>::FromHandle(Handle{uint32_t(key >> 32), uint32_t(key)}).Get();
+  Collider* Live(uint64_t key, uint32_t epoch) const {
+    Collider* c = Ref<Collider>::FromHandle(Handle{uint32_t(key >> 32), uint32_t(key), worldId_}).Get();
     return c && !c->IsDestroyed() && c->IsActiveAndEnabled() && c->epoch_ == epoch ? c : nullptr;
   }
 
@@ -511,7 +512,7 @@ class BulletPhysics final : public PhysicsSystem {
       if (!o || o->IsDestroyed()) return;
       Component* c = ref.Get();
       if (!c || c->IsDestroyed()) continue;
-      GuardedCall(Context::Current().log, "OnTriggerEnter", [&] { c->OnTriggerEnter(o); });
+      GuardedCall(go->world().context().log, "OnTriggerEnter", [&] { c->OnTriggerEnter(o); });
     }
   }
 
@@ -529,6 +530,7 @@ class BulletPhysics final : public PhysicsSystem {
   std::unordered_set<uint64_t> dirtySet_;
   std::vector<ContactKey> previous_, current_, began_;
   double accumulator_ = 0;
+  uint32_t worldId_ = 0;  // keys leave the world id out
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -547,8 +549,9 @@ std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity) {
 
 namespace detail {
 void PhysicsChanged(GameObject* go) {
-  if (!go || !Context::HasCurrent()) return;
-  if (auto* p = dynamic_cast<BulletPhysics*>(Context::Current().physics.get())) p->MarkDirty(go->GetHandle());
+  if (!go) return;
+  if (auto* p = dynamic_cast<BulletPhysics*>(go->world().context().physics.get()))
+    p->MarkDirty(go->GetHandle());
 }
 }  // namespace detail
 

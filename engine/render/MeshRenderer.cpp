@@ -26,7 +26,7 @@ void MeshRenderer::Load(const Properties& props) {
   mesh = MeshKindFromName(props.String("mesh", "box"));
   enabled = props.Bool("enabled", true);
   const std::string path = props.String("material");
-  if (!path.empty()) shared_ = Context::Current().resources.LoadMaterial(path);
+  if (!path.empty()) shared_ = world().context().resources.LoadMaterial(path);
   if (props.Has("color")) material()->color = props.ColorValue("color");
   if (props.Has("renderQueue")) material()->renderQueue = props.Int("renderQueue");
 }
@@ -42,8 +42,8 @@ void Camera::Load(const Properties& props) {
   enabled = props.Bool("enabled", enabled);
 }
 
-Camera* Camera::main() {
-  for (GameObject* root : Context::Current().world.RootObjects()) {
+Camera* Camera::main(const World& world) {
+  for (GameObject* root : world.RootObjects()) {
     std::vector<Camera*> found;
     root->GetComponentsInChildren(found, false);
     for (Camera* c : found)

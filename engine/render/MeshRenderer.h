@@ -48,7 +48,7 @@ class Camera : public Component {
   bool enabled = true;
   void Load(const Properties& props) override;
   // The first active, enabled camera marked as main; null when there is none.
-  static Camera* main();
+  static Camera* main(const World& world);  // the first enabled main camera on an active object
 };
 
 MeshKind MeshKindFromName(const std::string& name);

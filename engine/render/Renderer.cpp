@@ -591,7 +591,7 @@ void GlesRenderer::Impl::RenderFrame() {
 }
 
 void GlesRenderer::Impl::DrawScene() {
-  const Camera* cam = Camera::main();
+  const Camera* cam = Camera::main(ctx->world);
   const Color bg = cam ? cam->background : Color{0.05f, 0.05f, 0.1f, 1};
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -137,7 +137,8 @@ void GameManager::Init_Object() {
   rootPlayer->SetParent(gameObject(), false);
   Root_Player = rootPlayer;
 
-  GameObject* env = rebound::Instantiate(Ctx().resources.LoadTemplate("Environment/Root_Environment"));
+  GameObject* env =
+      rebound::Instantiate(Ctx().world, Ctx().resources.LoadTemplate("Environment/Root_Environment"));
   if (env) {
     env->SetParent(gameObject(), true);
     auto renderer = [env](const char* child) -> Ref<rebound::MeshRenderer> {
@@ -213,7 +214,7 @@ void GameManager::Reset_Object() {
 }
 
 void GameManager::SetPlayer() {
-  GameObject* player = rebound::Instantiate(_resourcePlayer);
+  GameObject* player = rebound::Instantiate(Ctx().world, _resourcePlayer);
   _objectPlayer = player;
   if (!player) {
     Ctx().log.Error("GameManager: the character template Object/Character/Kavun is missing");

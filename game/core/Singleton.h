@@ -38,6 +38,7 @@ class SB : public SingletonBehaviour {
     rebound::Context& ctx = rebound::Context::Current();
     rebound::SingletonSlot& slot = ctx.Singleton(std::type_index(typeid(T)));
     if (slot.applicationIsQuitting) return nullptr;
+    // Held for the whole find-or-create, including T's on-creation code.
     std::lock_guard<std::recursive_mutex> guard(slot.lock);
     T* instance = Resolve(slot);
     if (!instance) {
@@ -64,7 +65,7 @@ class SB : public SingletonBehaviour {
 
  protected:
   void EngineDestroyed() override {
-    rebound::Context::Current().Singleton(std::type_index(typeid(T))).applicationIsQuitting = true;
+    world().context().Singleton(std::type_index(typeid(T))).applicationIsQuitting = true;
   }
 
  private:

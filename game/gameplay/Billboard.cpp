@@ -7,7 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 
 void Billboard::Update() {
-  const rebound::Camera* cam = rebound::Camera::main();
+  const rebound::Camera* cam = rebound::Camera::main(world());
   rebound::GameObject* go = gameObject();
   if (!cam || !go) return;
   const rebound::Vec3 camPos = cam->gameObject()->position();

@@ -41,7 +41,8 @@ void PlayerController::SetDate() {
   _death = false;
   if (auto* rb = _rigidbody.Get()) rb->SetKinematic(false);
   GameManager* gm = GameManager::Instance();
-  GameObject* shield = gm ? rebound::Instantiate(gm->ResourcePlayerShieldObj, gameObject()) : nullptr;
+  GameObject* shield =
+      gm ? rebound::Instantiate(world(), gm->ResourcePlayerShieldObj, gameObject()) : nullptr;
   if (shield) {
     shield->SetLocalPosition({0, 0.35f, 0});
     shield->SetLocalEulerAngles({0, 0, 0});

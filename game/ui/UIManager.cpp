@@ -83,7 +83,7 @@ void UIManager::Init_UI() {
   Context& ctx = Context::Current();
   GameObject* self = gameObject();
 
-  _root_UI = rebound::Instantiate(ctx.resources.LoadTemplate("UI/UI_Root"), self);
+  _root_UI = rebound::Instantiate(ctx.world, ctx.resources.LoadTemplate("UI/UI_Root"), self);
   GameObject* root = _root_UI.Get();
   if (!root) ctx.log.Error("UIManager: the template UI/UI_Root did not load");
 
@@ -117,7 +117,8 @@ void UIManager::Init_UI() {
   Show(_popup_selection.Get(), true);
   _label_popupSelection_desc = LookupComponent<Label>(_popup_selection.Get(), "desc");
 
-  _root_UI_PlayScoreBoard = rebound::Instantiate(ctx.resources.LoadTemplate("UI/UI_PlayScoreBoard"), self);
+  _root_UI_PlayScoreBoard =
+      rebound::Instantiate(ctx.world, ctx.resources.LoadTemplate("UI/UI_PlayScoreBoard"), self);
   if (!_root_UI_PlayScoreBoard) ctx.log.Error("UIManager: the template UI/UI_PlayScoreBoard did not load");
   _label_GamePlay_score = LookupComponent<Label>(_root_UI_PlayScoreBoard.Get(), "label_score");
 }

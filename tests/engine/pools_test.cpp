@@ -74,5 +74,19 @@ TEST_F(PoolTest, PooledCopiesSurviveASceneSwitch) {
   EXPECT_EQ(ctx.pools.AvailableCount(&tpl), 2);
 }
 
+TEST_F(PoolTest, ACopyDestroyedInsteadOfRecycledIsNoLongerCountedAsSpawned) {
+  GameObject* parent = ctx.world.CreateObject("parent");
+  GameObject* a = ctx.pools.Spawn(&tpl, parent, {}, {});
+  ctx.pools.Spawn(&tpl, parent, {}, {});
+  ctx.pools.Spawn(&tpl, nullptr, {}, {});
+  EXPECT_EQ(ctx.pools.SpawnedCount(&tpl), 3);
+  ctx.world.Destroy(a);
+  EXPECT_EQ(ctx.pools.SpawnedCount(&tpl), 2);
+  ctx.world.Destroy(parent);  // takes the copy spawned under it along
+  EXPECT_EQ(ctx.pools.SpawnedCount(&tpl), 1);
+  Frames(1);
+  EXPECT_EQ(ctx.pools.SpawnedCount(&tpl), 1);
+}
+
 }  // namespace
 }  // namespace rebound

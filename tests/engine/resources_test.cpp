@@ -48,8 +48,8 @@ TEST_F(ResourcesTest, InstantiatedTemplateCarriesComponentsSettingsAndCloneName)
   const Template* t = ctx.resources.LoadTemplate("Object/Enemy/Object");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(ctx.resources.LoadTemplate("Object/Enemy/Object"), t) << "cached";
-  GameObject* a = Instantiate(t);
-  GameObject* b = Instantiate(t);
+  GameObject* a = Instantiate(ctx.world, t);
+  GameObject* b = Instantiate(ctx.world, t);
   EXPECT_EQ(a->name(), "Object(Clone)");
   EXPECT_TRUE(a->CompareTag("EnemyObject"));
   EXPECT_FLOAT_EQ(a->GetComponent<Speed>()->speed, 3.5f);
@@ -69,7 +69,7 @@ TEST_F(ResourcesTest, MissingOrBrokenPathsGiveNullNeverAnException) {
   EXPECT_EQ(ctx.resources.LoadMaterial("Materials/none"), nullptr);
   EXPECT_EQ(ctx.resources.LoadAudioClip("Sound/none"), nullptr);
   EXPECT_EQ(ctx.resources.LoadTemplate("../etc/passwd"), nullptr);
-  EXPECT_EQ(Instantiate(nullptr), nullptr);
+  EXPECT_EQ(Instantiate(ctx.world, nullptr), nullptr);
   EXPECT_EQ(ctx.log.ErrorCount(), 1u) << "the broken file is reported once";
 }
 

@@ -1,9 +1,12 @@
 // The random source, scripted input, settings, the preference store and atomic files.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "TestContext.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
@@ -145,6 +148,36 @@ TEST_F(FilesTest, SettingsLayerDefaultsUserFileAndAssignmentsAndMaskSecrets) {
   const std::string broken = message([&] { s.LoadOverrides(P("broken.json")); });
   EXPECT_NE(broken.find("not valid JSON"), std::string::npos) << broken;
   EXPECT_EQ(broken.find("k123secret"), std::string::npos) << broken;
+}
+
+TEST(MainThreadQueueTest, WorkPostedFromOtherThreadsRunsInTheFrameInOrderAndRepostsWaitAFrame) {
+  Context ctx;
+  ctx.log.SetEcho(false);
+  Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
+  std::vector<int> seen;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&ctx, &seen, t] {
+      for (int i = 0; i < 100; ++i) ctx.mainThread.Post([&seen, t, i] { seen.push_back(t * 1000 + i); });
+    });
+  for (std::thread& th : threads) th.join();
+  EXPECT_TRUE(seen.empty()) << "nothing runs on the posting threads";
+  ctx.mainThread.Post([&] {
+    ctx.mainThread.Post([&] { seen.push_back(-2); });
+    throw std::runtime_error("posted work failed");
+  });
+  engine.Frame();
+  ASSERT_EQ(seen.size(), 400u) << "work posted while the queue runs waits for the next frame";
+  for (int t = 0; t < 4; ++t) {  // each thread's items keep their order
+    std::vector<int> mine;
+    for (int v : seen)
+      if (v / 1000 == t) mine.push_back(v % 1000);
+    EXPECT_EQ(mine.size(), 100u);
+    EXPECT_TRUE(std::is_sorted(mine.begin(), mine.end()));
+  }
+  EXPECT_EQ(ctx.log.ErrorCount(), 1u) << "an exception ends that item only";
+  engine.Frame();
+  EXPECT_EQ(seen.back(), -2);
 }
 
 }  // namespace

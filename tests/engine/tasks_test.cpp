@@ -73,8 +73,9 @@ TEST_F(TaskTest, StopByNameEndsEveryRunningTaskOfThatNameAndDestroysLocals) {
   EXPECT_EQ(h->alive, 4);
   Frames(2);
   h->StopTask("Wave");
-  EXPECT_EQ(h->alive, 1) << "the three waves' frames are destroyed";
+  EXPECT_EQ(ctx.tasks.RunningCount(), 2u) << "stopped tasks read as not running at once";
   Frames(1);
+  EXPECT_EQ(h->alive, 1) << "the three waves' frames are destroyed after the frame's task pass";
   EXPECT_EQ(h->log.back(), "other ended") << "a stopped task wakes whoever waits on it";
   EXPECT_TRUE(ctx.tasks.IsRunning(other));
   h->StopTask("Wave");  // nothing left of that name: harmless
@@ -87,13 +88,17 @@ TEST_F(TaskTest, TasksEndWithTheirOwnerDestroyedOrDeactivated) {
   h->StartTask("A", h->Steps("a", 100));
   int* alive = &h->alive;
   a->SetActive(false);
+  EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
+  Frames(1);
   EXPECT_EQ(*alive, 0);
   a->SetActive(true);
   h->StartTask("B", h->Steps("b", 100));
   ctx.world.Destroy(a);
-  EXPECT_EQ(*alive, 0);  // memory is still there until the end of the frame
-  Frames(2);
   EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
+  EXPECT_EQ(*alive, 1) << "only marked so far";
+  ctx.tasks.Sweep();  // what the frame does before reclaiming the owner's memory
+  EXPECT_EQ(*alive, 0);
+  Frames(1);
 }
 
 TEST_F(TaskTest, ATaskThatStopsItselfOrDestroysItsOwnerFinishesItsStepSafely) {
@@ -137,6 +142,75 @@ TEST_F(TaskTest, AnExceptionEndsOnlyThatTaskAndIsLogged) {
   EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
   EXPECT_EQ(ctx.log.ErrorCount(), 1u);
 }
+
+// A stopped task's locals may start and stop tasks from their destructors: enough of them to
+// make every list the scheduler keeps grow, while it is stopping, sweeping or being cleared.
+struct Spawner : Behaviour {
+  int started = 0;
+  struct StartsOnDestroy {
+    Spawner* host;
+    int count;
+    ~StartsOnDestroy() {
+      for (int i = 0; i < count; ++i) host->StartTask("Child", host->Child());
+      host->StopTask("Victim");
+    }
+  };
+  Task Child() {
+    ++started;
+    co_await NextFrame();
+  }
+  Task Victim(int count) {
+    StartsOnDestroy guard{this, count};
+    for (;;) co_await NextFrame();
+  }
+  Task StopsOthers() {
+    co_await NextFrame();
+    StopTask("Victim");  // from inside the task pass
+    co_await NextFrame();
+  }
+};
+
+TEST_F(TaskTest, LocalsThatStartTasksWhenDestroyedAreSafeWhereverTheTaskIsStopped) {
+  GameObject* go = ctx.world.CreateObject("s");
+  auto* s = go->AddComponent<Spawner>();
+  for (int i = 0; i < 8; ++i) s->StartTask("Victim", s->Victim(64));
+  s->StopTask("Victim");  // stopped from outside a pass
+  Frames(1);
+  EXPECT_EQ(s->started, 8 * 64);
+  s->StartTask("Victim", s->Victim(64));
+  s->StartTask("Stopper", s->StopsOthers());
+  Frames(2);  // stopped from inside a pass
+  EXPECT_EQ(s->started, 9 * 64);
+  for (int i = 0; i < 4; ++i) s->StartTask("Victim", s->Victim(64));
+  ctx.world.Destroy(go);  // stopped by the owner's end, swept before its memory goes
+  Frames(1);
+  EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
+  auto* again = ctx.world.CreateObject("t")->AddComponent<Spawner>();
+  again->StartTask("Victim", again->Victim(64));
+  ctx.tasks.Clear();  // the context's end: children started meanwhile go as well
+  EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
+}
+
+TEST_F(TaskTest, WaitingOnATaskThatHasEndedContinuesAtOnce) {
+  auto* h = ctx.world.CreateObject("h")->AddComponent<Host>();
+  const TaskRef done = h->StartTask("Done", h->Steps("d", 0));
+  h->StartTask("Watch", h->Waiter(done));
+  EXPECT_EQ(h->log.back(), "other ended");
+}
+
+#ifndef NDEBUG
+TEST_F(TaskTest, ClearingTasksFromInsideTheTaskPassIsRefused) {
+  struct Clearer : Behaviour {
+    Task Run() {
+      co_await NextFrame();
+      world().context().tasks.Clear();
+    }
+  };
+  auto* c = ctx.world.CreateObject("c")->AddComponent<Clearer>();
+  c->StartTask("Run", c->Run());
+  EXPECT_DEATH(Frames(1), "cleared while they are being resumed");
+}
+#endif
 
 }  // namespace
 }  // namespace rebound

@@ -184,5 +184,43 @@ TEST_F(WorldTest, SceneSwitchReplacesEverythingButSurvivors) {
   EXPECT_FALSE(gone);
 }
 
+TEST_F(WorldTest, AHandleReadsEmptyInAnotherWorldAndOnceItsWorldHasEnded) {
+  Ref<GameObject> kept = ctx.world.CreateObject("here");
+  Ref<GameObject> fromInner;
+  {
+    Context inner;  // same slot index, another world
+    GameObject* there = inner.world.CreateObject("there");
+    fromInner = there;
+    EXPECT_EQ(kept.GetHandle().index, fromInner.GetHandle().index);
+    EXPECT_EQ(kept->name(), "here") << "a handle resolves in its own world, whichever context is newest";
+    EXPECT_EQ(fromInner->name(), "there");
+  }
+  EXPECT_FALSE(fromInner) << "its world has ended";
+  Context later;  // may reuse the ended world's registry slot
+  later.world.CreateObject("later");
+  EXPECT_FALSE(fromInner) << "a later world does not take over an ended world's handles";
+  EXPECT_TRUE(kept);
+}
+
+TEST(ContextOrderTest, EndingContextsOutOfOrderStopsTheProcess) {
+  EXPECT_DEATH(
+      {
+        auto outer = std::make_unique<Context>();
+        auto inner = std::make_unique<Context>();
+        outer.reset();
+      },
+      "reverse order");
+}
+
+#ifndef NDEBUG
+TEST_F(WorldTest, ReclaimingWhileTheBehavioursAreWalkedIsRefused) {
+  struct Reclaimer : Behaviour {
+    void Update() override { world().Reclaim(); }
+  };
+  ctx.world.CreateObject("r")->AddComponent<Reclaimer>();
+  EXPECT_DEATH(Frames(2), "while its behaviours are being walked");
+}
+#endif
+
 }  // namespace
 }  // namespace rebound

@@ -1,0 +1,38 @@
+#include "engine/core/MainThreadQueue.h"
+#include "engine/services/Advertising.h"
+#include "engine/services/PlayGames.h"
+
+namespace rebound {
+namespace {
+// A null backend still answers as a service does: later, on the main thread.
+template <class F>
+void Later(MainThreadQueue& queue, F&& f) {
+  queue.Post(std::forward<F>(f));
+}
+}  // namespace
+
+void NullPlayGames::Authenticate(Done done) {
+  if (done) Later(queue_, [done] { done(false); });
+}
+void NullPlayGames::ReportProgress(const std::string&, double, Done done) { Authenticate(std::move(done)); }
+void NullPlayGames::IncrementAchievement(const std::string&, int, Done done) {
+  Authenticate(std::move(done));
+}
+void NullPlayGames::ReportScore(int64_t, const std::string&, Done done) { Authenticate(std::move(done)); }
+
+void NullPlayGames::OpenSavedGame(const std::string&, std::function<void(Status, SavedGame)> done) {
+  if (done) Later(queue_, [done] { done(Status::NotAuthenticated, SavedGame{}); });
+}
+void NullPlayGames::ReadSavedGame(const SavedGame&, std::function<void(Status, std::vector<uint8_t>)> done) {
+  if (done) Later(queue_, [done] { done(Status::NotAuthenticated, {}); });
+}
+void NullPlayGames::CommitSavedGame(const SavedGame&, const std::string&, double, std::vector<uint8_t>,
+                                    std::function<void(Status, SavedGame)> done) {
+  if (done) Later(queue_, [done] { done(Status::NotAuthenticated, SavedGame{}); });
+}
+
+void NullAdNetwork::Load(Kind kind, const std::string&) {
+  if (listener_) Later(queue_, [l = listener_, kind] { l(kind, Event::FailedToLoad, "no ad network"); });
+}
+
+}  // namespace rebound
