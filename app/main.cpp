@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     // The save commands touch nothing but the files they name: no data folder, no preferences.
     if (!options.command.empty()) return game::RunSaveCommand(options.command, ctx.settings);
     Configure(ctx, options);
-    InstallDesktopAnalytics(ctx.Plain<AnalyticsServices>(), ctx.dataFolder);
+    InstallDesktopAnalytics(ctx.services.analytics, ctx.dataFolder);
     if (!options.headless) return RunWindowed(ctx, options);
     return RunHeadless(ctx, options);
   } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/Components.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
@@ -34,7 +35,7 @@ void BM_PhysicsHeavyFrame(benchmark::State& state) {
   Context ctx;
   ctx.log.SetEnabled(false);
   ctx.log.SetEcho(false);
-  RegisterPhysicsComponents(ctx.registry);
+  RegisterEngineComponents(ctx.registry);
   ctx.physics = CreatePhysicsSystem({0, -9.81f, 0});
   Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
   long notices = 0;

@@ -10,7 +10,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "game/GameApp.h"
-#include "game/ui/Presentation.h"
 
 namespace {
 
@@ -34,7 +33,6 @@ void BM_HeavyFrame(benchmark::State& state) {
   ctx->renderer = std::move(r);
   Engine engine(*ctx, std::make_unique<FixedClock>(60.0f));
   game::InstallGame(*ctx);
-  game::InstallPresentation(*ctx);
   game::StartGame(*ctx);
   engine.RunFrames(3);
   // 200 extra lit meshes over the playfield, in three queues.
@@ -68,7 +66,6 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     ctx->renderer = std::move(r);
     Engine engine(*ctx, std::make_unique<FixedClock>(60.0f));
     game::InstallGame(*ctx);
-    game::InstallPresentation(*ctx);
     game::StartGame(*ctx);
     engine.Frame();  // draws and presents the first frame
     ctx->world.DestroyAll();

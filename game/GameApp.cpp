@@ -1,26 +1,33 @@
 #include "game/GameApp.h"
 
+#include "engine/Components.h"
 #include "engine/core/Context.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Widgets.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameStarter.h"
 #include "game/data/DataStartup.h"
+#include "game/gameplay/Billboard.h"
 #include "game/gameplay/ItemComponent.h"
+#include "game/gameplay/LV0_RQChanger.h"
 #include "game/gameplay/ObjectComponent.h"
 #include "game/gameplay/PlayerController.h"
-#include "game/ui/Presentation.h"
 
 namespace game {
 
+void RegisterGameComponents(rebound::ComponentRegistry& registry) {
+  registry.Register<GameStarter>("GameStarter");
+  registry.Register<ObjectComponent>("ObjectComponent");
+  registry.Register<ItemComponent>("ItemComponent");
+  registry.Register<PlayerController>("PlayerController");
+  registry.Register<Billboard>("Billboard");
+  registry.Register<LV0_RQChanger>("LV0_RQChanger");
+}
+
 void InstallGame(rebound::Context& ctx) {
-  rebound::RegisterRenderComponents(ctx.registry);
-  rebound::RegisterPhysicsComponents(ctx.registry);
-  ctx.registry.Register<GameStarter>("GameStarter");
-  ctx.registry.Register<ObjectComponent>("ObjectComponent");
-  ctx.registry.Register<ItemComponent>("ItemComponent");
-  ctx.registry.Register<PlayerController>("PlayerController");
-  InstallPresentation(ctx);
+  rebound::RegisterEngineComponents(ctx.registry);
+  RegisterGameComponents(ctx.registry);
+  rebound::InstallUiClickRouting(ctx);
   ctx.physics = rebound::CreatePhysicsSystem({0, ctx.settings.GetFloat("physics.gravity", -9.81f), 0});
 }
 

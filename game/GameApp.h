@@ -2,12 +2,16 @@
 #pragma once
 
 namespace rebound {
+class ComponentRegistry;
 class Context;
-}
+}  // namespace rebound
 
 namespace game {
 
-// Registers the game's behaviour types and its click routing with the context.
+// Every behaviour type the game's templates and scenes name, in one place.
+void RegisterGameComponents(rebound::ComponentRegistry& registry);
+// Registers the engine's and the game's component types, the click routing and the physics
+// system with the context; once per context.
 void InstallGame(rebound::Context& ctx);
 // Opens the first scene.
 void StartGame(rebound::Context& ctx);

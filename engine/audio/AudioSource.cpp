@@ -48,6 +48,4 @@ void AudioSource::Load(const Properties& p) {
   if (!path.empty()) clip = world().context().resources.LoadAudioClip(path);
 }
 
-void RegisterAudioComponents(ComponentRegistry& registry) { registry.Register<AudioSource>("AudioSource"); }
-
 }  // namespace rebound

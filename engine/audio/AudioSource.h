@@ -12,8 +12,6 @@
 
 namespace rebound {
 
-class ComponentRegistry;
-
 class AudioSource : public Behaviour {
  public:
   const AudioClip* clip = nullptr;
@@ -42,7 +40,5 @@ class AudioSource : public Behaviour {
   float position_ = 0;
   uint32_t playCount_ = 0;
 };
-
-void RegisterAudioComponents(ComponentRegistry& registry);
 
 }  // namespace rebound

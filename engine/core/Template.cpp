@@ -146,6 +146,11 @@ std::vector<Properties> Properties::Children(std::string_view key) const {
   return out;
 }
 
+void ComponentRegistry::Register(const std::string& name, Factory f) {
+  if (!factories_.emplace(name, std::move(f)).second)
+    throw std::logic_error("component type \"" + name + "\" is registered twice");
+}
+
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) const {
   auto it = factories_.find(name);
   return it == factories_.end() ? nullptr : it->second();

@@ -40,7 +40,8 @@ struct Template {
 class ComponentRegistry {
  public:
   using Factory = std::function<std::unique_ptr<Component>()>;
-  void Register(const std::string& name, Factory f) { factories_[name] = std::move(f); }
+  // A name registers once: a second registration throws std::logic_error.
+  void Register(const std::string& name, Factory f);
   template <class T>
   void Register(const std::string& name) {
     Register(name, [] { return std::make_unique<T>(); });

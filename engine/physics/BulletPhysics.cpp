@@ -534,14 +534,8 @@ class BulletPhysics final : public PhysicsSystem {
 };
 
 // ---------------------------------------------------------------------------------------------
-// 5. Registration, factory, change hook
+// 5. Factory, change hook
 // ---------------------------------------------------------------------------------------------
-
-void RegisterPhysicsComponents(ComponentRegistry& registry) {
-  registry.Register<Rigidbody>("Rigidbody");
-  registry.Register<SphereCollider>("SphereCollider");
-  registry.Register<BoxCollider>("BoxCollider");
-}
 
 std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity) {
   return std::make_unique<BulletPhysics>(gravity);

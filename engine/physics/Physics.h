@@ -19,10 +19,8 @@
 
 namespace rebound {
 
-class ComponentRegistry;
 class GameObject;
 
-void RegisterPhysicsComponents(ComponentRegistry& registry);
 // The context's physics; `gravity` in units per second squared.
 std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity);
 

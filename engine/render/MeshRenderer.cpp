@@ -52,9 +52,4 @@ Camera* Camera::main(const World& world) {
   return nullptr;
 }
 
-void RegisterRenderComponents(ComponentRegistry& registry) {
-  registry.Register<MeshRenderer>("MeshRenderer");
-  registry.Register<Camera>("Camera");
-}
-
 }  // namespace rebound

@@ -52,7 +52,5 @@ class Camera : public Component {
 };
 
 MeshKind MeshKindFromName(const std::string& name);
-class ComponentRegistry;
-void RegisterRenderComponents(ComponentRegistry& registry);
 
 }  // namespace rebound

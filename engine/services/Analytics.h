@@ -81,7 +81,7 @@ class NullEngineAnalytics final : public EngineAnalyticsClient {
   void CustomEvent(std::string_view, const AnalyticsMap&) override {}
 };
 
-// The context's analytics backends, as ctx.Plain<AnalyticsServices>(): do-nothing until the app
+// The context's analytics backends, as ctx.services.analytics: do-nothing until the app
 // or a test installs others.
 struct AnalyticsServices {
   std::unique_ptr<FlurryClient> flurry = std::make_unique<NullFlurryClient>();

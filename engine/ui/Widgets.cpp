@@ -217,14 +217,4 @@ void CollectUi(Context& ctx, std::vector<UiNode>& out) {
     out.push_back({o.go, RectOf(o.go)});
 }
 
-void RegisterUiComponents(ComponentRegistry& registry) {
-  registry.Register<Canvas>("Canvas");
-  registry.Register<RectTransform>("RectTransform");
-  registry.Register<Sprite>("Sprite");
-  registry.Register<Label>("Label");
-  registry.Register<TouchArea>("TouchArea");
-  registry.Register<ClickListener>("ClickListener");
-  registry.Register<Grid>("Grid");
-}
-
 }  // namespace rebound

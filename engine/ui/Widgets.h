@@ -121,6 +121,4 @@ struct UiNode {
 };
 void CollectUi(Context& ctx, std::vector<UiNode>& out);
 
-void RegisterUiComponents(ComponentRegistry& registry);
-
 }  // namespace rebound

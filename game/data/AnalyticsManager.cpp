@@ -14,14 +14,14 @@ void AnalyticsManager::Initialize() {
   if (_isInitialized) return;
   Context& ctx = Context::Current();
   FLURRY_API_KEY = ctx.settings.Get("ConstantsKeys.Flurry_AndroidApiKey", FLURRY_API_KEY);
-  ctx.Plain<AnalyticsServices>().flurry->Start({FLURRY_API_KEY, true, true, FlurryClient::LogLevel::Verbose});
+  ctx.services.analytics.flurry->Start({FLURRY_API_KEY, true, true, FlurryClient::LogLevel::Verbose});
   _isInitialized = true;
 }
 
 void AnalyticsManager::EventLog_UserInfo(const rebound::AnalyticsMap& dataDic) {
   const rebound::AnalyticsValue* id = dataDic.Find("user_id");
   if (!id) throw std::invalid_argument("EventLog_UserInfo: the map has no \"user_id\" entry");
-  auto& services = Context::Current().Plain<AnalyticsServices>();
+  auto& services = Context::Current().services.analytics;
   services.engine->SetUserId(rebound::AnalyticsValueText(*id));
   services.flurry->SetAge(24);
   services.flurry->SetGender(FlurryClient::Gender::Female);
@@ -46,7 +46,7 @@ void AnalyticsManager::Send(const char* operation, const char* eventName,
     ctx.log.Warning(" dataDic is Null !!");
     return;
   }
-  auto& services = ctx.Plain<AnalyticsServices>();
+  auto& services = ctx.services.analytics;
   ctx.log.Info(std::string(" -- Analytics ") + eventName);
   services.engine->CustomEvent(eventName, *dataDic);
   ctx.log.Info(" -- Flurry ");

@@ -12,7 +12,7 @@ using rebound::ScopedJavaRef;
 namespace {
 JavaBridge* Bridge(rebound::Context& ctx) {
   if (ctx.device.platform != "Android") return nullptr;
-  return ctx.Plain<rebound::JavaBridgeService>().bridge.get();
+  return ctx.services.toast.bridge.get();
 }
 }  // namespace
 

@@ -6,9 +6,9 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/OpenAlAudio.h"
+#include "game/GameApp.h"
 #include "game/audio/SoundManager.h"
 #include "game/data/DataManager.h"
-#include "game/ui/Presentation.h"
 #include "ui/PresentationFixture.h"
 
 namespace rebound::testing {
@@ -264,7 +264,7 @@ TEST_F(SoundManagerTest, CapturedMixIsAudibleUnmutedAndCarriesNoMusicMuted) {
 class SoundManagerWithoutContentTest : public EngineTest {
  protected:
   SoundManager* Sound() {
-    game::InstallPresentation(ctx);
+    game::InstallGame(ctx);
     ctx.audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Loopback);
     SoundManager* s = SoundManager::Instance();
     s->Initialize();

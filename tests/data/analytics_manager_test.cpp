@@ -12,7 +12,7 @@ using rebound::AnalyticsRecorder;
 class AnalyticsManagerTest : public DataTest {
  protected:
   void SetUp() override {
-    recorder.InstallInto(ctx->Plain<rebound::AnalyticsServices>());
+    recorder.InstallInto(ctx->services.analytics);
     am = AnalyticsManager::Instance();
   }
   AnalyticsRecorder recorder;

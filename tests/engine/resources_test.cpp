@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "TestContext.h"
+#include "engine/Components.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Properties.h"
 #include "engine/render/MeshRenderer.h"
@@ -37,7 +38,7 @@ class ResourcesTest : public testing::EngineTest {
     Write("Object/Broken.json", R"({"name": )");
     ctx.resources.AddRoot(root.string());
     ctx.registry.Register<Speed>("Speed");
-    RegisterRenderComponents(ctx.registry);
+    RegisterEngineComponents(ctx.registry);
   }
   ~ResourcesTest() override { fs::remove_all(root); }
   void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
@@ -105,6 +106,14 @@ TEST_F(ResourcesTest, SceneSwitchAtTheEndOfTheFrameKeepsSurvivors) {
   EXPECT_NE(ctx.world.Find("Starter"), nullptr) << "the scene's objects are made anew";
   EXPECT_FALSE(ctx.LoadSceneNow("NoSuchScene"));
   EXPECT_NE(ctx.world.Find("Starter"), nullptr) << "a missing scene leaves the current one";
+}
+
+TEST_F(ResourcesTest, AComponentNameRegistersOnce) {
+  EXPECT_THROW(ctx.registry.Register<Speed>("Speed"), std::logic_error);
+  EXPECT_THROW(RegisterEngineComponents(ctx.registry), std::logic_error);
+  const Template* t = ctx.resources.LoadTemplate("Object/Enemy/Object");
+  ASSERT_NE(t, nullptr);
+  EXPECT_NE(Instantiate(ctx.world, t)->GetComponent<Speed>(), nullptr) << "the first registration stands";
 }
 
 }  // namespace

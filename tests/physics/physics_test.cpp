@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestContext.h"
+#include "engine/Components.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Template.h"
 
@@ -68,7 +69,7 @@ struct BodySetup {
 class PhysicsTest : public testing::EngineTest {
  protected:
   PhysicsTest() {
-    RegisterPhysicsComponents(ctx.registry);
+    RegisterEngineComponents(ctx.registry);
     ctx.physics = CreatePhysicsSystem({0, -10, 0});
   }
 
@@ -462,7 +463,7 @@ std::vector<Vec3> RunPile() {
   Context ctx;
   ctx.log.SetEcho(false);
   Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
-  RegisterPhysicsComponents(ctx.registry);
+  RegisterEngineComponents(ctx.registry);
   ctx.physics = CreatePhysicsSystem({0, -9.81f, 0});
   // A walled bin like the playfield's bottom: floor and two side walls.
   for (const auto& [pos, size] :

@@ -145,8 +145,6 @@ TEST_F(RenderTest, LabelsPutTextInsideTheirRectangle) {
 
 // The real title screen: the start button over the playfield walls.
 TEST_F(RenderTest, TitleScreenOfTheGame) {
-  game::InstallGame(ctx);
-  game::InstallPresentation(ctx);
   game::StartGame(ctx);
   Frames(5);
   const Image img = Frame();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestContext.h"
-#include "game/ui/Presentation.h"
+#include "game/GameApp.h"
 
 namespace rebound::testing {
 
@@ -14,7 +14,7 @@ class PresentationTest : public EngineTest {
   PresentationTest() {
     ctx.resources.AddRoot(REBOUND_ASSETS_DIR);
     ctx.resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
-    game::InstallPresentation(ctx);
+    game::InstallGame(ctx);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dataDir = std::filesystem::temp_directory_path() /
               ("rebound-present-" + std::string(info->test_suite_name()) + "-" + info->name());

@@ -209,7 +209,7 @@ TEST_F(UIManagerTest, MuteIconsFollowTheStoredSettingAndTheToggleSaves) {
 // every operation is harmless.
 class UIManagerWithoutContentTest : public EngineTest {
  protected:
-  UIManagerWithoutContentTest() { game::InstallPresentation(ctx); }
+  UIManagerWithoutContentTest() { game::InstallGame(ctx); }
 };
 
 TEST_F(UIManagerWithoutContentTest, MissingTemplatesAreLoggedAndNothingBreaks) {
@@ -251,8 +251,6 @@ TEST_F(UIManagerWithoutContentTest, MissingTemplatesAreLoggedAndNothingBreaks) {
 class UIManagerGameTest : public UIManagerTest {
  protected:
   UIManagerGameTest() {
-    game::InstallGame(ctx);
-    game::InstallPresentation(ctx);
     game::DataManager::Instance()->Initialize();
     game::StartGame(ctx);
     Frames(3);
