@@ -4,6 +4,8 @@
 #include <fstream>
 #include <set>
 #include <thread>
+#include <typeindex>
+#include <utility>
 
 #include "TestContext.h"
 #include "engine/core/Engine.h"
@@ -178,6 +180,54 @@ TEST(MainThreadQueueTest, WorkPostedFromOtherThreadsRunsInTheFrameInOrderAndRepo
   EXPECT_EQ(ctx.log.ErrorCount(), 1u) << "an exception ends that item only";
   engine.Frame();
   EXPECT_EQ(seen.back(), -2);
+}
+
+TEST(NullServicesTest, EveryRequestFailsLaterOnTheMainThreadAndNeverInsideTheCall) {
+  Context ctx;
+  Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
+  std::vector<std::string> results;
+  ctx.services.playGames->Authenticate(
+      [&](bool ok) { results.push_back(ok ? "signed in" : "sign-in failed"); });
+  ctx.services.playGames->ReportScore(10, "board",
+                                      [&](bool ok) { results.push_back(ok ? "posted" : "not posted"); });
+  ctx.services.playGames->OpenSavedGame(
+      "save", [&](PlayGamesClient::Status s, const PlayGamesClient::SavedGame&) {
+        results.push_back(s == PlayGamesClient::Status::Success ? "opened" : "not opened");
+      });
+  ctx.services.ads.admob->SetListener(
+      [&](AdNetworkClient::Kind, AdNetworkClient::Event e, const std::string& m) {
+        results.push_back(e == AdNetworkClient::Event::FailedToLoad ? "ad failed: " + m : "ad event");
+      });
+  ctx.services.ads.admob->Load(AdNetworkClient::Kind::Banner, "unit");
+  EXPECT_TRUE(results.empty());
+  EXPECT_FALSE(ctx.services.playGames->IsAuthenticated());
+  engine.Frame();
+  EXPECT_EQ(results, (std::vector<std::string>{"sign-in failed", "not posted", "not opened",
+                                               "ad failed: no ad network"}));
+}
+
+template <int N>
+struct SlotTag {};
+
+template <int... N>
+std::vector<std::type_index> SlotTypes(std::integer_sequence<int, N...>) {
+  return {std::type_index(typeid(SlotTag<N>))...};
+}
+
+TEST(SingletonSlotTest, SlotsAreMadeSafelyFromManyThreadsAtOnceAndStayPut) {
+  Context ctx;
+  const std::vector<std::type_index> types = SlotTypes(std::make_integer_sequence<int, 256>());
+  std::vector<std::vector<SingletonSlot*>> seen(8);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (size_t i = 0; i < types.size(); ++i)
+        seen[t].push_back(&ctx.Singleton(types[(i + t * 31) % types.size()]));
+    });
+  for (std::thread& th : threads) th.join();
+  for (size_t t = 0; t < seen.size(); ++t)
+    for (size_t i = 0; i < types.size(); ++i)
+      EXPECT_EQ(seen[t][i], &ctx.Singleton(types[(i + t * 31) % types.size()]));
 }
 
 }  // namespace
