@@ -62,8 +62,8 @@ class Context {
   std::unique_ptr<PhysicsSystem> physics;
   std::unique_ptr<AudioSystem> audio;
   std::unique_ptr<RenderSystem> renderer;
-  // Receives control names clicked this frame, before the behaviours' updates.
-  std::function<void(const std::string&)> clickHandler;
+  // Receives the controls clicked this frame, before the behaviours' updates.
+  std::function<void(const Click&)> clickHandler;
 
   SingletonSlot& Singleton(std::type_index type);
 
