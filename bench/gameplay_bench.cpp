@@ -1,10 +1,8 @@
 // The game headless: a heavy frame (500 obstacles, 300 of them dropped and piled on the floor,
 // effects running) and an autoplayed session measured in game seconds per wall-clock second.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 
 #include "engine/core/Context.h"
@@ -16,12 +14,14 @@
 #include "game/gameplay/AutoPlayer.h"
 #include "game/gameplay/ObjectComponent.h"
 #include "game/gameplay/PlayerController.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace rebound;
 
 struct Game {
+  testing::TempFolder data{"rebound-bench"};  // outlives the context
   Context ctx;
   Engine engine{ctx, std::make_unique<FixedClock>(60.0f)};
   Game() {
@@ -30,15 +30,10 @@ struct Game {
     ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
     ctx.resources.AddRoot(REBOUND_ASSETS_DIR);
     ctx.resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
-    std::string dir = "/tmp/rebound_bench_XXXXXX";
-    ctx.dataFolder = ::mkdtemp(dir.data()) ? dir : "/tmp";
+    ctx.dataFolder = data.string();
     game::InstallGame(ctx);
     game::StartGame(ctx);
     engine.Frame();
-  }
-  ~Game() {
-    std::error_code ec;
-    std::filesystem::remove_all(ctx.dataFolder, ec);
   }
   GameManager& gm() { return *GameManager::Instance(); }
 };

@@ -10,22 +10,24 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "game/GameApp.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace rebound;
 
-std::unique_ptr<Context> GameContext() {
+std::unique_ptr<Context> GameContext(const testing::TempFolder& data) {
   auto ctx = std::make_unique<Context>();
   ctx->log.SetEcho(false);
   ctx->resources.AddRoot(REBOUND_ASSETS_DIR);
   ctx->resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
-  ctx->dataFolder = "/tmp/rebound-render-bench";
+  ctx->dataFolder = data.string();
   return ctx;
 }
 
 void BM_HeavyFrame(benchmark::State& state) {
-  auto ctx = GameContext();
+  const testing::TempFolder data("rebound-render-bench");
+  auto ctx = GameContext(data);
   RendererOptions o;
   o.offscreen = true;
   auto r = GlesRenderer::Create(*ctx, o);
@@ -58,8 +60,9 @@ void BM_HeavyFrame(benchmark::State& state) {
 BENCHMARK(BM_HeavyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
+  const testing::TempFolder data("rebound-render-bench");
   for (auto _ : state) {
-    auto ctx = GameContext();
+    auto ctx = GameContext(data);
     RendererOptions o;
     o.offscreen = true;
     auto r = GlesRenderer::Create(*ctx, o);

@@ -2,11 +2,10 @@
 // whole Save_GameInfo / Load_GameInfo, which add the atomic write (with its fsync) and the read.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 #include "engine/core/Context.h"
 #include "game/data/DataManager.h"
 #include "game/data/SaveFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -40,18 +39,14 @@ BENCHMARK(BM_DecodeSave);
 
 struct Store {
   Store() {
-    folder = (std::filesystem::temp_directory_path() / "rebound-save-bench").string();
-    std::filesystem::create_directories(folder);
     ctx.log.SetEcho(false);
     ctx.dataFolder = folder;
     ctx.prefs.Open(folder + "/prefs.json");
     game::DataManager::Instance()->Initialize();
   }
-  ~Store() {
-    ctx.world.DestroyAll();
-    std::filesystem::remove_all(folder);
-  }
-  std::string folder;
+  ~Store() { ctx.world.DestroyAll(); }
+  rebound::testing::TempFolder temp{"rebound-save-bench"};
+  std::string folder = temp.string();
   rebound::Context ctx;
 };
 

@@ -76,8 +76,8 @@ class Context {
   std::unique_ptr<PhysicsSystem> physics;
   std::unique_ptr<AudioSystem> audio;
   std::unique_ptr<RenderSystem> renderer;
-  // Receives control names clicked this frame, before the behaviours' updates.
-  std::function<void(const std::string&)> clickHandler;
+  // Receives the controls clicked this frame, before the behaviours' updates.
+  std::function<void(const Click&)> clickHandler;
 
   // The per-type state of T's single-instance accessor, made on first use. Safe from any thread;
   // the slot lives as long as the context.

@@ -14,8 +14,7 @@ void Engine::Frame() {
   if (c.physics) c.physics->Step(c.time.deltaTime);
 
   if (c.clickHandler)
-    for (const std::string& name : c.input.clicks())
-      GuardedCall(c.log, "click", [&] { c.clickHandler(name); });
+    for (const Click& click : c.input.clicks()) GuardedCall(c.log, "click", [&] { c.clickHandler(click); });
   c.world.StartAndUpdateBehaviours();
 
   c.tasks.ResumeReady();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace rebound {
 
@@ -19,25 +20,34 @@ struct Touch {
 
 enum class KeyCode { Escape };
 
+// A click on a control. A tap on the window carries the handle of the very control it hit (names
+// are not unique); a click by name (a script's "click NAME", the bot) leaves `control` null and
+// goes to the topmost active control of that name.
+struct Click {
+  Handle control;
+  std::string name;
+};
+
 class Input {
  public:
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
   bool GetKeyDown(KeyCode k) const { return k == KeyCode::Escape && backDown_; }
-  // Controls clicked this frame by name (scripted clicks, or the UI's hit test).
-  const std::vector<std::string>& clicks() const { return clicks_; }
+  // Controls clicked this frame, in order.
+  const std::vector<Click>& clicks() const { return clicks_; }
 
   // Feeding, once per frame: the finger state and the edge events of this frame.
   void BeginFrame();
   void SetFinger(bool down, Vec2 position);  // a press begins a touch, a release ends it
   void PressBack() { backDown_ = true; }
-  void QueueClick(std::string control) { clicks_.push_back(std::move(control)); }
+  void QueueClick(std::string name) { clicks_.push_back({Handle{}, std::move(name)}); }
+  void QueueClick(Handle control, std::string name) { clicks_.push_back({control, std::move(name)}); }
 
  private:
   std::vector<Touch> touches_;
   bool fingerDown_ = false;
   bool backDown_ = false;
-  std::vector<std::string> clicks_;
+  std::vector<Click> clicks_;
 };
 
 }  // namespace rebound

@@ -25,6 +25,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
 
 namespace rebound {
@@ -337,10 +338,7 @@ struct GlesRenderer::Impl : public InputSource {
   uint64_t frame = 0;
   // Canvas placement in the drawable, in drawable pixels (origin bottom-left for GL).
   int vx = 0, vy = 0, vw = kCanvasW, vh = kCanvasH;
-  // Touch state carried over a frame: a press and release inside one poll.
-  bool pendingRelease = false;
-  Vec2 pendingReleaseAt;
-  bool mouseDown = false;
+  Pointer pointer;  // mouse or touch as the finger; taps on controls
   std::vector<UiNode> nodes;
 
   ~Impl() override;
@@ -749,29 +747,7 @@ Vec2 GlesRenderer::Impl::ToCanvas(float windowX, float windowY) const {
 
 // ---- 8. window input ----
 void GlesRenderer::Impl::Feed(Input& input, const Time&) {
-  if (pendingRelease) {
-    input.SetFinger(false, pendingReleaseAt);
-    pendingRelease = false;
-  }
-  bool pressedThisPoll = false;
-  auto press = [&](Vec2 p) {
-    if (p.x < 0 || p.y < 0 || p.x >= kCanvasW || p.y >= kCanvasH) return;  // on the letterbox bars
-    input.SetFinger(true, p);
-    pressedThisPoll = true;
-    mouseDown = true;
-    if (GameObject* hit = HitTest(*ctx, p)) input.QueueClick(hit->name());
-  };
-  auto release = [&](Vec2 p) {
-    if (!mouseDown) return;
-    mouseDown = false;
-    // A press and release in one poll would never be seen as "began": release next frame.
-    if (pressedThisPoll) {
-      pendingRelease = true;
-      pendingReleaseAt = p;
-    } else {
-      input.SetFinger(false, p);
-    }
-  };
+  pointer.BeginPoll(input);
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -784,15 +760,17 @@ void GlesRenderer::Impl::Feed(Input& input, const Time&) {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          press(ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          pointer.Press(*ctx, input,
+                        ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          release(ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          pointer.Release(*ctx, input,
+                          ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         break;
       case SDL_MOUSEMOTION:
-        if (mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
-          input.SetFinger(true, ToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          pointer.Move(*ctx, input, ToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
@@ -801,11 +779,11 @@ void GlesRenderer::Impl::Feed(Input& input, const Time&) {
         SDL_GetWindowSize(window, &ww, &wh);
         const Vec2 p = ToCanvas(e.tfinger.x * ww, e.tfinger.y * wh);
         if (e.type == SDL_FINGERDOWN)
-          press(p);
+          pointer.Press(*ctx, input, p);
         else if (e.type == SDL_FINGERUP)
-          release(p);
-        else if (mouseDown)
-          input.SetFinger(true, p);
+          pointer.Release(*ctx, input, p);
+        else
+          pointer.Move(*ctx, input, p);
         break;
       }
       default:

@@ -8,7 +8,7 @@
 // the UI on top (sprites as rectangles, rounded rectangles or circles with tint and optional
 // texture or glyph, labels in DejaVu Sans); reading back the last frame and PNG screenshots;
 // window input: mouse or touch as the finger, Escape (and the Android back key) as back, a tap
-// on a control as a click on it, closing the window as quit.
+// on a control as a click on that control (engine/ui/Pointer.h), closing the window as quit.
 // Not implemented: shadows, skinned meshes, per-pixel lights beyond the one, custom shaders.
 #pragma once
 #include <cstdint>

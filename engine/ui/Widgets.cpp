@@ -75,6 +75,17 @@ bool Touchable(const GameObject* go) {
   return t && t->enabled;
 }
 
+bool Fire(Context& ctx, GameObject* go, const std::string& name) {
+  const ClickListener* l = go->GetComponent<ClickListener>();
+  if (!l || !l->onClick) {
+    ctx.log.Warning("click " + name + ": the control has no click handler");
+    return false;
+  }
+  const auto handler = l->onClick;  // the handler may replace itself while it runs
+  handler(go);
+  return true;
+}
+
 UiRect TouchRect(const GameObject* go) {
   UiRect r = RectOf(go);
   const TouchArea* t = go->GetComponent<TouchArea>();
@@ -190,20 +201,24 @@ bool ClickControl(Context& ctx, const std::string& name) {
     ctx.log.Error("click " + name + ": no active control of that name");
     return false;
   }
-  GameObject* go = areas.back().go;
-  const ClickListener* l = go->GetComponent<ClickListener>();
-  if (!l || !l->onClick) {
-    ctx.log.Warning("click " + name + ": the control has no click handler");
-    return false;
-  }
-  const auto handler = l->onClick;  // the handler may replace itself while it runs
-  handler(go);
-  return true;
+  return Fire(ctx, areas.back().go, name);
+}
+
+bool ClickControl(Context& ctx, Handle control) {
+  GameObject* go = RefCast<GameObject>(Ref<Object>::FromHandle(control)).Get();
+  // A game handler that ran earlier this frame may have closed the tapped control's screen.
+  if (!go || !go->activeInHierarchy() || !Touchable(go)) return false;
+  return Fire(ctx, go, go->name());
 }
 
 void InstallUiClickRouting(Context& ctx) {
   if (ctx.clickHandler) return;
-  ctx.clickHandler = [&ctx](const std::string& name) { ClickControl(ctx, name); };
+  ctx.clickHandler = [&ctx](const Click& click) {
+    if (click.control == Handle{})
+      ClickControl(ctx, click.name);
+    else
+      ClickControl(ctx, click.control);
+  };
 }
 
 void CollectUi(Context& ctx, std::vector<UiNode>& out) {

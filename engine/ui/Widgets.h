@@ -6,13 +6,14 @@
 // Objects without a RectTransform take their parent's rectangle shifted by their local position.
 // Draw order is the hierarchy walk (a child over its parent, a later sibling over an earlier
 // one); a Canvas sortingOrder puts whole trees over others. A tap hits the topmost active
-// TouchArea under the finger.
+// TouchArea under the finger (see Pointer.h for how a window's taps become clicks).
 #pragma once
 #include <functional>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 
 namespace rebound {
 
@@ -111,8 +112,11 @@ GameObject* HitTest(Context& ctx, Vec2 p);
 // Sends a click to the topmost active control named `name` that has a touch area; false (and an
 // error in the log) when none is active.
 bool ClickControl(Context& ctx, const std::string& name);
-// Routes the frame loop's clicks (scripted "click NAME", window taps) to ClickControl, unless the
-// game already installed a handler of its own.
+// Sends a click to `control` itself (a tap's), if it is still an active control with an enabled
+// touch area; false otherwise.
+bool ClickControl(Context& ctx, Handle control);
+// Routes the frame loop's clicks to ClickControl: window taps by handle, scripted "click NAME" by
+// name. Unless the game already installed a handler of its own.
 void InstallUiClickRouting(Context& ctx);
 // Every UI node in draw order (back to front): objects with a Sprite or Label under a live tree.
 struct UiNode {

@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Files.h"
 #include "game/data/DataManager.h"
+#include "support/TempFolder.h"
 
 namespace game::testing {
 
@@ -23,19 +24,8 @@ inline std::string ReadAll(const std::string& path) {
 
 class DataTest : public ::testing::Test {
  protected:
-  DataTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name) c = c == '/' ? '_' : c;  // parameterised names hold "/"
-    folder = (std::filesystem::temp_directory_path() / ("rebound-data-" + name)).string();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    Launch();
-  }
-  ~DataTest() override {
-    Stop();
-    std::filesystem::remove_all(folder);
-  }
+  DataTest() { Launch(); }
+  ~DataTest() override { Stop(); }
 
   void Launch() {
     ctx = std::make_unique<rebound::Context>();
@@ -81,7 +71,8 @@ class DataTest : public ::testing::Test {
         DecodeSaveFile(ReadAll(SavePath()), {std::string(kDefaultAesKey), std::string(kDefaultAesIV)}));
   }
 
-  std::string folder;
+  rebound::testing::TempFolder temp{"rebound-data"};
+  std::string folder = temp.string();  // tests may remove it to make writes fail
   std::ostringstream trace;
   std::unique_ptr<rebound::Context> ctx;
   std::unique_ptr<rebound::Engine> engine;

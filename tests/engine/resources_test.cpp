@@ -9,6 +9,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Properties.h"
 #include "engine/render/MeshRenderer.h"
+#include "support/TempFolder.h"
 
 namespace rebound {
 namespace {
@@ -26,7 +27,7 @@ struct Speed : Behaviour {
 
 class ResourcesTest : public testing::EngineTest {
  protected:
-  ResourcesTest() : root(fs::path(::testing::TempDir()) / ("res_" + std::to_string(::getpid()))) {
+  ResourcesTest() {
     fs::create_directories(root / "Object" / "Enemy");
     fs::create_directories(root / "Materials");
     fs::create_directories(root / "Scenes");
@@ -40,9 +41,9 @@ class ResourcesTest : public testing::EngineTest {
     ctx.registry.Register<Speed>("Speed");
     RegisterEngineComponents(ctx.registry);
   }
-  ~ResourcesTest() override { fs::remove_all(root); }
   void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
-  fs::path root;
+  testing::TempFolder temp{"rebound-res"};
+  fs::path root = temp.path();
 };
 
 TEST_F(ResourcesTest, InstantiatedTemplateCarriesComponentsSettingsAndCloneName) {

@@ -15,6 +15,7 @@
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Preferences.h"
+#include "support/TempFolder.h"
 
 namespace rebound {
 namespace {
@@ -79,12 +80,9 @@ TEST(ScriptTest, ATapBeginsOneFrameAndAHeldFingerBeginsOnlyOnce) {
 
 class FilesTest : public ::testing::Test {
  protected:
-  FilesTest() : dir(fs::path(::testing::TempDir()) / ("files_" + std::to_string(::getpid()))) {
-    fs::create_directories(dir);
-  }
-  ~FilesTest() override { fs::remove_all(dir); }
   std::string P(const char* name) const { return (dir / name).string(); }
-  fs::path dir;
+  testing::TempFolder temp{"rebound-files"};
+  fs::path dir = temp.path();
 };
 
 TEST_F(FilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFiles) {

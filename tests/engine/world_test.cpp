@@ -4,6 +4,7 @@
 
 #include "TestContext.h"
 #include "engine/core/Behaviour.h"
+#include "support/TempFolder.h"
 
 namespace rebound {
 namespace {
@@ -171,7 +172,8 @@ TEST_F(WorldTest, WorldTransformsComposeAndReparentingKeepsThePlacement) {
 }
 
 TEST_F(WorldTest, SceneSwitchReplacesEverythingButSurvivors) {
-  ctx.resources.AddRoot(::testing::TempDir());
+  const testing::TempFolder assets("rebound-world");
+  ctx.resources.AddRoot(assets.string());
   GameObject* keep = ctx.world.CreateObject("keep");
   GameObject* keptChild = ctx.world.CreateObject("keptChild");
   keptChild->SetParent(keep);

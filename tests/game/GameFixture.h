@@ -2,9 +2,7 @@
 // physics, the scene "Main", the fixed 60 fps clock. Input is fed straight into the context.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -16,6 +14,7 @@
 #include "game/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/PlayerController.h"
+#include "support/TempFolder.h"
 
 namespace game::testing {
 
@@ -30,9 +29,7 @@ class GameTest : public ::testing::Test {
     ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
     ctx.resources.AddRoot(REBOUND_ASSETS_DIR);
     ctx.resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
-    // Each test its own data folder: test binaries run in parallel.
-    std::string dir = ::testing::TempDir() + "rebound_game_XXXXXX";
-    ctx.dataFolder = ::mkdtemp(dir.data()) ? dir : ::testing::TempDir();
+    ctx.dataFolder = dataDir.string();
     ctx.trace.OpenStream(&trace);
     if (beforeStart) beforeStart(ctx.dataFolder);
     game::InstallGame(ctx);
@@ -80,11 +77,9 @@ class GameTest : public ::testing::Test {
     return n;
   }
 
-  ~GameTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(ctx.dataFolder, ec);
-  }
-
+  // Each test its own data folder (test binaries run in parallel). Declared before the context so
+  // it outlives it: whatever the context writes on its way out goes with the folder.
+  rebound::testing::TempFolder dataDir{"rebound-game"};
   rebound::Context ctx;
   rebound::Engine engine;
   std::ostringstream trace;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/services/AnalyticsDesktop.h"
+#include "support/TempFolder.h"
 
 namespace rebound {
 namespace {
@@ -12,22 +13,15 @@ namespace fs = std::filesystem;
 
 class AnalyticsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("rebound-analytics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    path = (dir / std::string(kAnalyticsFileName)).string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { path = (dir / std::string(kAnalyticsFileName)).string(); }
   std::vector<nlohmann::ordered_json> Lines(const std::string& p) const {
     std::ifstream in(p);
     std::vector<nlohmann::ordered_json> out;
     for (std::string line; std::getline(in, line);) out.push_back(nlohmann::ordered_json::parse(line));
     return out;
   }
-  fs::path dir;
+  testing::TempFolder temp{"rebound-analytics"};
+  fs::path dir = temp.path();
   std::string path;
 };
 

@@ -5,16 +5,14 @@
 
 #include "engine/platform/Files.h"
 #include "engine/platform/Preferences.h"
+#include "support/TempFolder.h"
 
 namespace rebound {
 namespace {
-namespace fs = std::filesystem;
 
 TEST(Preferences, EveryDamagedFileIsKeptAsideAndNoneReplacesAnother) {
-  const fs::path dir = fs::temp_directory_path() / "rebound-prefs-damaged";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string path = (dir / "prefs.json").string();
+  const testing::TempFolder dir("rebound-prefs");
+  const std::string path = (dir.path() / "prefs.json").string();
   for (const char* damaged : {"{first", "[\"second\"]"}) {
     WriteFileAtomic(path, damaged);
     Preferences p;
@@ -27,7 +25,6 @@ TEST(Preferences, EveryDamagedFileIsKeptAsideAndNoneReplacesAnother) {
   Preferences again;
   again.Open(path);
   EXPECT_EQ(again.GetString("ID"), "new");
-  fs::remove_all(dir);
 }
 
 }  // namespace

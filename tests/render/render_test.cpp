@@ -1,5 +1,6 @@
 // Offscreen frames read back at known places: the playfield, the UI over it, queue order, the
-// PNG output, and the title screen of the real game.
+// PNG output, and the title screen of the real game; taps through the window's own input.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -141,6 +142,49 @@ TEST_F(RenderTest, LabelsPutTextInsideTheirRectangle) {
   l->text.clear();
   img = Frame();
   EXPECT_EQ(litIn(img, 160, 580, 560, 700), 0);
+}
+
+// Mouse events as SDL delivers them to the window (the offscreen window is the canvas's size):
+// a tap reaches the control it went down and came up on, not another control of the same name,
+// and sliding off before the lift cancels it.
+TEST_F(RenderTest, WindowTapsReachTheControlUnderThePointerNotItsNamesake) {
+  GameObject* first = AddSprite(kRed, 260, 900, 200, 100);
+  GameObject* second = AddSprite(kBlue, 260, 300, 200, 100);  // named alike, drawn over the first
+  ASSERT_EQ(first->name(), second->name());
+  std::vector<GameObject*> clicked;
+  for (GameObject* go : {first, second}) {
+    go->AddComponent<TouchArea>();
+    ClickListener::Get(go)->onClick = [&clicked](GameObject* g) { clicked.push_back(g); };
+  }
+  auto mouse = [](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  engine.SetInputSource(&renderer->windowInput());
+  mouse(SDL_MOUSEBUTTONDOWN, 360, 950);
+  Frames(1);
+  mouse(SDL_MOUSEBUTTONUP, 360, 950);
+  Frames(1);
+  EXPECT_EQ(clicked, std::vector<GameObject*>{first});
+
+  clicked.clear();
+  mouse(SDL_MOUSEBUTTONDOWN, 360, 950);
+  Frames(1);
+  mouse(SDL_MOUSEMOTION, 100, 640);
+  Frames(1);
+  mouse(SDL_MOUSEBUTTONUP, 100, 640);
+  Frames(2);
+  EXPECT_TRUE(clicked.empty());
+  engine.SetInputSource(nullptr);
 }
 
 // The real title screen: the start button over the playfield walls.

@@ -6,6 +6,7 @@
 
 #include "TestContext.h"
 #include "game/GameApp.h"
+#include "support/TempFolder.h"
 
 namespace rebound::testing {
 
@@ -15,24 +16,16 @@ class PresentationTest : public EngineTest {
     ctx.resources.AddRoot(REBOUND_ASSETS_DIR);
     ctx.resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
     game::InstallGame(ctx);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dataDir = std::filesystem::temp_directory_path() /
-              ("rebound-present-" + std::string(info->test_suite_name()) + "-" + info->name());
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
     ctx.dataFolder = dataDir.string();
   }
-  ~PresentationTest() override {
-    ctx.world.DestroyAll();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
-  }
+  ~PresentationTest() override { ctx.world.DestroyAll(); }
   bool LogHas(const std::string& text) const {
     for (const std::string& line : ctx.log.Captured())
       if (line.find(text) != std::string::npos) return true;
     return false;
   }
-  std::filesystem::path dataDir;
+  TempFolder data{"rebound-present"};
+  std::filesystem::path dataDir = data.path();
 };
 
 }  // namespace rebound::testing

@@ -1,8 +1,10 @@
-// The toolkit's placement, hit test, click routing and grid layout.
+// The toolkit's placement, hit test, click routing, window taps and grid layout.
 #include "engine/ui/Widgets.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/input/Script.h"
+#include "engine/ui/Pointer.h"
 #include "ui/PresentationFixture.h"
 
 namespace rebound::testing {
@@ -18,10 +20,45 @@ class WidgetsTest : public PresentationTest {
     go->AddComponent<RectTransform>()->sizeDelta = {w, h};
     go->SetLocalPosition({cx, cy, 0});
     go->AddComponent<TouchArea>();
-    ClickListener::Get(go)->onClick = [this](GameObject* g) { clicked.push_back(g->name()); };
+    ClickListener::Get(go)->onClick = [this](GameObject* g) {
+      clicked.push_back(g->name());
+      clickedControls.push_back(g);
+    };
     return go;
   }
   std::vector<std::string> clicked;
+  std::vector<GameObject*> clickedControls;  // whose handler ran: names may repeat
+};
+
+// What a window's pointer does in one poll, in canvas pixels (origin top-left, y down).
+struct PointerEvent {
+  enum Kind { Press, Move, Release } kind;
+  Vec2 at;
+};
+
+// The window's side of the input, one poll a frame: each frame's events go into a Pointer, as
+// the renderer's window input feeds it from SDL's mouse and finger events.
+class PointerFeed : public InputSource {
+ public:
+  PointerFeed(Context& ctx, std::vector<std::vector<PointerEvent>> polls)
+      : ctx_(ctx), polls_(std::move(polls)) {}
+  void Feed(Input& input, const Time&) override {
+    pointer_.BeginPoll(input);
+    if (next_ >= polls_.size()) return;
+    for (const PointerEvent& e : polls_[next_]) {
+      if (e.kind == PointerEvent::Press) pointer_.Press(ctx_, input, e.at);
+      if (e.kind == PointerEvent::Move) pointer_.Move(ctx_, input, e.at);
+      if (e.kind == PointerEvent::Release) pointer_.Release(ctx_, input, e.at);
+    }
+    ++next_;
+  }
+  size_t polls() const { return polls_.size(); }
+
+ private:
+  Context& ctx_;
+  Pointer pointer_;
+  std::vector<std::vector<PointerEvent>> polls_;
+  size_t next_ = 0;
 };
 
 TEST_F(WidgetsTest, AnchoredRectanglesLandWhereTheLayoutSays) {
@@ -80,7 +117,7 @@ TEST_F(WidgetsTest, ClickListenerHandlerIsReplacedNotAdded) {
   EXPECT_EQ(b->components().size(), 3u);  // rect, touch area, one listener
   ctx.input.QueueClick("button");
   ASSERT_TRUE(ctx.clickHandler);
-  for (const std::string& n : ctx.input.clicks()) ctx.clickHandler(n);
+  for (const Click& c : ctx.input.clicks()) ctx.clickHandler(c);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
 }
@@ -93,6 +130,77 @@ TEST_F(WidgetsTest, ScriptedClicksReachOnlyActiveControls) {
   EXPECT_TRUE(LogHas("click a: no active control"));
   EXPECT_TRUE(ClickControl(ctx, "b"));
   EXPECT_EQ(clicked, std::vector<std::string>{"b"});
+}
+
+// Two active controls share a name, as the title's and the score board's mute buttons do; the
+// one listed first is drawn under the other, so a click by name reaches the second.
+class WindowTapTest : public WidgetsTest {
+ protected:
+  WindowTapTest() {
+    first = Control("button_mute", 0, -300, 200, 100);  // canvas (260..460, 890..990)
+    second = Control("button_mute", 0, 300, 200, 100);  // canvas (260..460, 290..390)
+  }
+  GameObject* first = nullptr;
+  GameObject* second = nullptr;
+  static constexpr Vec2 kOnFirst{360, 940}, kOnFirstEdge{440, 980}, kOnSecond{360, 340}, kOnNothing{100, 640},
+      kOnLetterbox{-20, 940};
+};
+
+TEST_F(WindowTapTest, ATapClicksTheControlItWentDownAndCameUpOn) {
+  using E = PointerEvent;
+  enum Clicked { Nothing, First, Second };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<PointerEvent>> polls;
+    Clicked clicked;
+  };
+  const Case cases[] = {
+      {"tap on the first", {{{E::Press, kOnFirst}}, {{E::Release, kOnFirst}}}, First},
+      {"tap on the second", {{{E::Press, kOnSecond}}, {{E::Release, kOnSecond}}}, Second},
+      {"press and lift in one poll", {{{E::Press, kOnFirst}, {E::Release, kOnFirst}}}, First},
+      {"held, moving on the control",
+       {{{E::Press, kOnFirst}}, {{E::Move, kOnFirstEdge}}, {}, {{E::Release, kOnFirstEdge}}},
+       First},
+      {"slides off before the lift",
+       {{{E::Press, kOnFirst}}, {{E::Move, kOnNothing}}, {{E::Release, kOnNothing}}},
+       Nothing},
+      {"slides off and back",
+       {{{E::Press, kOnFirst}}, {{E::Move, kOnNothing}}, {{E::Move, kOnFirst}}, {{E::Release, kOnFirst}}},
+       Nothing},
+      {"lifts over the other of the same name", {{{E::Press, kOnFirst}}, {{E::Release, kOnSecond}}}, Nothing},
+      {"goes down beside, lifts on it", {{{E::Press, kOnNothing}}, {{E::Release, kOnFirst}}}, Nothing},
+      {"goes down on the letterbox", {{{E::Press, kOnLetterbox}}, {{E::Release, kOnFirst}}}, Nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clickedControls.clear();
+    PointerFeed feed(ctx, c.polls);
+    engine.SetInputSource(&feed);
+    int began = 0;
+    for (size_t i = 0; i < feed.polls() + 1; ++i) {  // one frame more for a held-back lift
+      Frames(1);
+      began += ctx.input.touchCount() > 0 && ctx.input.GetTouch(0).phase == TouchPhase::Began;
+    }
+    engine.SetInputSource(nullptr);
+    EXPECT_TRUE(ctx.input.touchCount() == 0 || ctx.input.GetTouch(0).phase == TouchPhase::Ended)
+        << "the finger is up";
+    const bool onCanvas = c.polls[0][0].at.x >= 0;
+    EXPECT_EQ(began, onCanvas ? 1 : 0) << "the game sees the touch begin once";
+    const std::vector<GameObject*> want = c.clicked == First    ? std::vector<GameObject*>{first}
+                                          : c.clicked == Second ? std::vector<GameObject*>{second}
+                                                                : std::vector<GameObject*>{};
+    EXPECT_EQ(clickedControls, want);
+    Frames(1);  // the last touch ends before the next case
+  }
+}
+
+TEST_F(WindowTapTest, AScriptedClickByNameStillReachesTheTopmostOfThatName) {
+  InputScript script(ParseScript("0 click button_mute\n0 click button_none\n", "test"));
+  engine.SetInputSource(&script);
+  Frames(1);
+  engine.SetInputSource(nullptr);
+  EXPECT_EQ(clickedControls, std::vector<GameObject*>{second});
+  EXPECT_TRUE(LogHas("click button_none: no active control"));
 }
 
 TEST_F(WidgetsTest, GridLaysOutOnlyItsActiveChildren) {

@@ -1,0 +1,39 @@
+// A window's pointer (the mouse's left button, or a finger on a touch screen) as the game's
+// input: it holds touch 0 and turns taps on controls into clicks. The window translates its
+// events into canvas pixels and hands them here, once per poll.
+//
+// A tap clicks the control the finger went down on when the finger lifts over that same control,
+// as touch screens do; sliding off the control cancels the tap, even if the finger comes back.
+// The click carries the control's handle, not its name: controls may share a name (the title's
+// and the score board's mute buttons do), and a name reaches whichever of them is on top.
+#pragma once
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace rebound {
+
+class Context;
+class GameObject;
+class Input;
+
+class Pointer {
+ public:
+  // At the start of each poll: a lift held back from the last poll lands now.
+  void BeginPoll(Input& input);
+  // A press off the canvas (on the letterbox bars) is ignored, and so are the moves and the lift
+  // that follow it.
+  void Press(Context& ctx, Input& input, Vec2 canvas);
+  void Move(Context& ctx, Input& input, Vec2 canvas);
+  void Release(Context& ctx, Input& input, Vec2 canvas);
+
+ private:
+  bool down_ = false;
+  // A press and a lift inside one poll would end the touch before any behaviour saw it begin:
+  // the lift waits for the next poll.
+  bool pressedThisPoll_ = false;
+  bool releasePending_ = false;
+  Vec2 releaseAt_;
+  Ref<GameObject> control_;  // the control the finger went down on, while it has not slid off
+};
+
+}  // namespace rebound
