@@ -29,7 +29,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
+#include "engine/core/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
 #include "engine/services/Services.h"

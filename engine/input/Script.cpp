@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/input/Input.h"
+#include "engine/core/Input.h"
 
 namespace rebound {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
-#include "engine/input/Input.h"
+#include "engine/core/Input.h"
 #include "engine/ui/Widgets.h"
 
 namespace rebound {

@@ -6,7 +6,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Resources.h"
-#include "engine/input/Input.h"
+#include "engine/core/Input.h"
 #include "game/ads/TotalAdsManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/data/DataManager.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Context.h"
-#include "engine/input/Input.h"
+#include "engine/core/Input.h"
 #include "engine/physics/Physics.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/ObjectComponent.h"

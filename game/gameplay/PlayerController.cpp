@@ -5,7 +5,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Resources.h"
-#include "engine/input/Input.h"
+#include "engine/core/Input.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/ObjectComponent.h"

@@ -11,7 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
-#include "engine/input/Input.h"
+#include "engine/core/Input.h"
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Preferences.h"
