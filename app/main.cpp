@@ -122,7 +122,7 @@ int RunHeadless(Context& ctx, const app::AppOptions& o) {
   else if (o.seconds)
     engine.RunSeconds(*o.seconds);
   else if (!o.script.empty()) {
-    while (!script.Finished() && !ctx.device.quitRequested) engine.Frame();
+    while (!script.finished() && !ctx.device.quitRequested) engine.Frame();
     engine.Frame();  // let the last command's effects land
   } else {
     engine.RunSeconds(10.0);

@@ -5,12 +5,6 @@
 
 namespace rebound {
 
-void Behaviour::SetEnabled(bool on) {
-  if (enabled_ == on) return;
-  enabled_ = on;
-  world().RefreshComponent(this);
-}
-
 TaskRef Behaviour::StartTask(std::string name, Task task) {
   Context& ctx = world().context();
   GameObject* go = gameObject();

@@ -15,10 +15,6 @@ class Behaviour : public Component {
   virtual void Update() {}
   virtual void OnApplicationQuit() {}
 
-  bool enabled() const { return enabled_; }
-  void SetEnabled(bool on);
-  bool IsEnabledSelf() const override { return enabled_; }
-
   // Starting runs the body up to its first wait (it already has, when the Task is passed in).
   TaskRef StartTask(std::string name, Task task);
   TaskRef StartTask(Task task) { return StartTask(std::string(), std::move(task)); }
@@ -28,7 +24,6 @@ class Behaviour : public Component {
 
  private:
   friend class World;
-  bool enabled_ = true;
   bool started_ = false;
 };
 

@@ -4,6 +4,10 @@
 //   OnDisable  each time it stops being active and enabled (also before destruction)
 //   OnDestroy  when it is destroyed (only if it was ever awoken)
 // Callbacks may create, activate or destroy anything; the world keeps iteration safe.
+// Every component has the same `enabled` switch: a disabled one gets OnDisable, is skipped by
+// whatever uses it (drawing, hit tests, physics, updates), and gets OnEnable when switched back.
+// A template sets it with "enabled": false. State predicates read as properties (enabled(),
+// isActiveAndEnabled(), isDestroyed()); operations are capitalised verbs.
 #pragma once
 #include <string>
 
@@ -32,9 +36,10 @@ class Component : public Object {
   // Settings from a template or scene file, applied before Awake.
   virtual void Load(const Properties& props) {}
 
-  virtual bool IsEnabledSelf() const { return true; }
-  bool IsActiveAndEnabled() const { return enabledNotified_; }
-  bool IsDestroyed() const { return destroyed_; }
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const { return enabledNotified_; }
+  bool isDestroyed() const { return destroyed_; }
 
  protected:
   // Engine hook after OnDestroy that subclasses cannot skip by overriding OnDestroy.
@@ -44,6 +49,7 @@ class Component : public Object {
   friend class World;
   Ref<GameObject> owner_;
   World* world_ = nullptr;
+  bool enabled_ = true;
   bool awoken_ = false;
   bool enabledNotified_ = false;
   bool destroyed_ = false;

@@ -8,6 +8,12 @@ namespace rebound {
 
 GameObject* Component::gameObject() const { return owner_.Get(); }
 
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  world_->RefreshComponent(this);
+}
+
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on || destroyed_) return;
   activeSelf_ = on;

@@ -122,6 +122,7 @@ GameObject* World::Build(const ObjectDef& def, GameObject* parent) {
       continue;
     }
     Component* raw = c.get();
+    raw->enabled_ = cd.properties.Bool("enabled", true);
     Attach(go, std::move(c), false);  // attached first, so Load can reach its world
     Safely("Load", [&] { raw->Load(cd.properties); });
   }
@@ -182,7 +183,7 @@ void World::RefreshComponent(Component* c) {
     if (!self || c->destroyed_) return;
   }
   const bool active = go->activeInHierarchy_;
-  const bool should = active && c->IsEnabledSelf();
+  const bool should = active && c->enabled_;
   if (should && !c->enabledNotified_) {
     c->enabledNotified_ = true;
     Safely("OnEnable", [&] { c->OnEnable(); });

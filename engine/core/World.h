@@ -97,7 +97,7 @@ std::vector<T*> World::FindObjectsOfType() const {
   std::vector<T*> out;
   for (const Ref<Behaviour>& b : behaviours_)
     if (T* t = dynamic_cast<T*>(Resolve(b.GetHandle())))
-      if (t->enabled() && !t->IsDestroyed() && t->gameObject()->activeInHierarchy()) out.push_back(t);
+      if (t->enabled() && !t->isDestroyed() && t->gameObject()->activeInHierarchy()) out.push_back(t);
   return out;
 }
 

@@ -30,7 +30,7 @@ class InputScript : public InputSource {
   // Applies every command that is due at `gameTime`.
   void Feed(Input& input, double gameTime);
   void Feed(Input& input, const Time& time) override { Feed(input, time.time); }
-  bool Finished() const { return next_ >= commands_.size() && !releasePending_; }
+  bool finished() const { return next_ >= commands_.size() && !releasePending_; }
   double EndTime() const { return commands_.empty() ? 0 : commands_.back().time; }
 
  private:

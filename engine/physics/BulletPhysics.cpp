@@ -263,13 +263,13 @@ class BulletPhysics final : public PhysicsSystem {
     Body& b = *body;
     b.go = go;
     Rigidbody* rb = go->GetComponent<Rigidbody>();
-    if (rb && !rb->IsActiveAndEnabled()) rb = nullptr;
+    if (rb && !rb->isActiveAndEnabled()) rb = nullptr;
     for (const Ref<Component>& ref : go->components())
-      if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->IsActiveAndEnabled())
+      if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->isActiveAndEnabled())
         b.colliders.push_back(c);
     Rigidbody* attached = rb;
     if (!attached && !b.colliders.empty()) attached = b.colliders.front()->attachedRigidbody();
-    if (attached && !attached->IsActiveAndEnabled()) attached = nullptr;
+    if (attached && !attached->isActiveAndEnabled()) attached = nullptr;
     if (!rb && b.colliders.empty()) return;
 
     b.rb = rb;
@@ -486,7 +486,7 @@ class BulletPhysics final : public PhysicsSystem {
 
   Collider* Live(uint64_t key, uint32_t epoch) const {
     Collider* c = Ref<Collider>::FromHandle(Handle{uint32_t(key >> 32), uint32_t(key), worldId_}).Get();
-    return c && !c->IsDestroyed() && c->IsActiveAndEnabled() && c->epoch_ == epoch ? c : nullptr;
+    return c && !c->isDestroyed() && c->isActiveAndEnabled() && c->epoch_ == epoch ? c : nullptr;
   }
 
   // Handlers may destroy, deactivate or spawn anything: every pointer is re-resolved from its
@@ -509,9 +509,9 @@ class BulletPhysics final : public PhysicsSystem {
     const std::vector<Ref<Component>> comps = go->components();
     for (const Ref<Component>& ref : comps) {
       Collider* o = other.Get();
-      if (!o || o->IsDestroyed()) return;
+      if (!o || o->isDestroyed()) return;
       Component* c = ref.Get();
-      if (!c || c->IsDestroyed()) continue;
+      if (!c || c->isDestroyed()) continue;
       GuardedCall(go->world().context().log, "OnTriggerEnter", [&] { c->OnTriggerEnter(o); });
     }
   }

@@ -27,7 +27,7 @@ void Collider::SetTrigger(bool on) {
 
 Rigidbody* Collider::attachedRigidbody() const {
   for (GameObject* go = gameObject(); go; go = go->parent())
-    if (Rigidbody* rb = go->GetComponent<Rigidbody>(); rb && !rb->IsDestroyed()) return rb;
+    if (Rigidbody* rb = go->GetComponent<Rigidbody>(); rb && !rb->isDestroyed()) return rb;
   return nullptr;
 }
 

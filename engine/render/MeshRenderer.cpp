@@ -24,7 +24,6 @@ MeshKind MeshKindFromName(const std::string& name) {
 
 void MeshRenderer::Load(const Properties& props) {
   mesh = MeshKindFromName(props.String("mesh", "box"));
-  enabled = props.Bool("enabled", true);
   const std::string path = props.String("material");
   if (!path.empty()) shared_ = world().context().resources.LoadMaterial(path);
   if (props.Has("color")) material()->color = props.ColorValue("color");
@@ -39,7 +38,6 @@ void Camera::Load(const Properties& props) {
   farClip = props.Float("far", farClip);
   background = props.ColorValue("background", background);
   isMain = props.Bool("isMain", isMain);
-  enabled = props.Bool("enabled", enabled);
 }
 
 Camera* Camera::main(const World& world) {
@@ -47,7 +45,7 @@ Camera* Camera::main(const World& world) {
     std::vector<Camera*> found;
     root->GetComponentsInChildren(found, false);
     for (Camera* c : found)
-      if (c->isMain && c->enabled) return c;
+      if (c->isMain && c->isActiveAndEnabled()) return c;
   }
   return nullptr;
 }

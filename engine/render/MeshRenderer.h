@@ -15,7 +15,6 @@ enum class MeshKind { None, Box, Sphere, Quad, Cylinder };
 class MeshRenderer : public Component {
  public:
   MeshKind mesh = MeshKind::Box;
-  bool enabled = true;
 
   const Material* sharedMaterial() const { return copy_ ? copy_.get() : shared_; }
   // Replaces the material (dropping any per-object copy).
@@ -26,7 +25,7 @@ class MeshRenderer : public Component {
   void SetMaterial(const Material* m) { SetSharedMaterial(m); }
   // The per-object copy, made from the shared material on first use.
   Material* material();
-  bool HasOwnMaterial() const { return copy_ != nullptr; }
+  bool hasOwnMaterial() const { return copy_ != nullptr; }
 
   void Load(const Properties& props) override;
 
@@ -45,7 +44,6 @@ class Camera : public Component {
   float farClip = 100;
   Color background{0.05f, 0.05f, 0.1f, 1};
   bool isMain = true;
-  bool enabled = true;
   void Load(const Properties& props) override;
   // The first active, enabled camera marked as main; null when there is none.
   static Camera* main(const World& world);  // the first enabled main camera on an active object

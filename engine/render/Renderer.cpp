@@ -611,7 +611,7 @@ void GlesRenderer::Impl::DrawScene() {
     std::vector<MeshRenderer*> found;
     root->GetComponentsInChildren(found, false);
     for (const MeshRenderer* r : found) {
-      if (!r->enabled || r->mesh == MeshKind::None) continue;
+      if (!r->isActiveAndEnabled() || r->mesh == MeshKind::None) continue;
       const Material* m = r->sharedMaterial() ? r->sharedMaterial() : &kDefault;
       const Vec3 p = r->gameObject()->position();
       const float depth = view.at(2, 0) * p.x + view.at(2, 1) * p.y + view.at(2, 2) * p.z + view.at(2, 3);
@@ -706,7 +706,7 @@ void GlesRenderer::Impl::DrawUi() {
   };
   for (const UiNode& n : nodes) {
     const UiRect& r = n.rect;
-    if (const Sprite* s = n.go->GetComponent<Sprite>(); s && s->enabled) {
+    if (const Sprite* s = n.go->GetComponent<Sprite>(); s && s->isActiveAndEnabled()) {
       const float radius = s->shape == Sprite::Shape::Circle    ? std::min(r.w, r.h) / 2
                            : s->shape == Sprite::Shape::Rounded ? s->cornerRadius
                                                                 : 0;
@@ -724,7 +724,7 @@ void GlesRenderer::Impl::DrawUi() {
         quad(r.x, r.y, r.w, r.h, s->color, 0, radius);
       }
     }
-    if (const Label* l = n.go->GetComponent<Label>(); l && l->enabled && !l->text.empty()) {
+    if (const Label* l = n.go->GetComponent<Label>(); l && l->isActiveAndEnabled() && !l->text.empty()) {
       const int px = static_cast<int>(std::lround(l->fontSize * pixel));
       const int wrap = l->wrap ? static_cast<int>(r.w * pixel) : 0;
       if (const Texture* t = TextTexture(l->text, px, l->bold, wrap, l->alignment))

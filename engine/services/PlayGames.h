@@ -33,7 +33,7 @@ class PlayGamesClient {
   virtual ~PlayGamesClient() = default;
   virtual void Initialize(bool enableSavedGames, bool debugLog) = 0;
   virtual void Authenticate(Done done) = 0;
-  virtual bool IsAuthenticated() const = 0;
+  virtual bool isAuthenticated() const = 0;
   virtual std::string UserId() const = 0;  // empty when nobody is signed in
   virtual std::string UserName() const = 0;
   virtual void ShowAchievementsUI() = 0;
@@ -53,7 +53,7 @@ class NullPlayGames final : public PlayGamesClient {
   explicit NullPlayGames(MainThreadQueue& queue) : queue_(queue) {}
   void Initialize(bool, bool) override {}
   void Authenticate(Done done) override;
-  bool IsAuthenticated() const override { return false; }
+  bool isAuthenticated() const override { return false; }
   std::string UserId() const override { return {}; }
   std::string UserName() const override { return {}; }
   void ShowAchievementsUI() override {}

@@ -72,7 +72,7 @@ std::vector<Ordered> OrderedUi(Context& ctx, Pred&& keep) {
 
 bool Touchable(const GameObject* go) {
   const TouchArea* t = go->GetComponent<TouchArea>();
-  return t && t->enabled;
+  return t && t->isActiveAndEnabled();
 }
 
 bool Fire(Context& ctx, GameObject* go, const std::string& name) {
@@ -116,7 +116,6 @@ void Sprite::Load(const Properties& p) {
   texture = p.String("texture");
   glyph = p.String("glyph");
   glyphSize = p.Float("glyphSize", glyphSize);
-  enabled = p.Bool("enabled", true);
 }
 
 void Label::Load(const Properties& p) {
@@ -127,13 +126,11 @@ void Label::Load(const Properties& p) {
   const std::string a = p.String("align", "center");
   alignment = a == "left" ? Align::Left : a == "right" ? Align::Right : Align::Center;
   wrap = p.Bool("wrap", wrap);
-  enabled = p.Bool("enabled", true);
 }
 
 void TouchArea::Load(const Properties& p) {
   size = ReadVec2(p, "size", size);
   center = ReadVec2(p, "center", center);
-  enabled = p.Bool("enabled", true);
 }
 
 ClickListener* ClickListener::Get(GameObject* go) {
@@ -227,7 +224,7 @@ void CollectUi(Context& ctx, std::vector<UiNode>& out) {
   for (const Ordered& o : OrderedUi(ctx, [](GameObject* go) {
          const Sprite* s = go->GetComponent<Sprite>();
          const Label* l = go->GetComponent<Label>();
-         return (s && s->enabled) || (l && l->enabled);
+         return (s && s->isActiveAndEnabled()) || (l && l->isActiveAndEnabled());
        }))
     out.push_back({o.go, RectOf(o.go)});
 }

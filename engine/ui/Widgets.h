@@ -57,7 +57,6 @@ class Sprite : public Component {
   std::string texture;      // path under assets/, empty for none
   std::string glyph;        // UTF-8 text rendered as the picture, empty for none
   float glyphSize = 0;      // 0: fit the rectangle
-  bool enabled = true;
   void Load(const Properties& props) override;
 };
 
@@ -70,7 +69,6 @@ class Label : public Component {
   Color color;
   Align alignment = Align::Center;
   bool wrap = false;  // wrap at the rectangle's width
-  bool enabled = true;
   void Load(const Properties& props) override;
 };
 
@@ -79,7 +77,6 @@ class TouchArea : public Component {
  public:
   Vec2 size{0, 0};
   Vec2 center{0, 0};
-  bool enabled = true;
   void Load(const Properties& props) override;
 };
 

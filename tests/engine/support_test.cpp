@@ -9,9 +9,9 @@
 
 #include "TestContext.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
-#include "engine/core/Input.h"
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Preferences.h"
@@ -74,7 +74,7 @@ TEST(ScriptTest, ATapBeginsOneFrameAndAHeldFingerBeginsOnlyOnce) {
       seen.push_back(std::to_string(frame));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"6", "12"}));
-  EXPECT_TRUE(s.Finished());
+  EXPECT_TRUE(s.finished());
   EXPECT_EQ(in.touchCount(), 0);
 }
 
@@ -198,7 +198,7 @@ TEST(NullServicesTest, EveryRequestFailsLaterOnTheMainThreadAndNeverInsideTheCal
       });
   ctx.services.ads.admob->Load(AdNetworkClient::Kind::Banner, "unit");
   EXPECT_TRUE(results.empty());
-  EXPECT_FALSE(ctx.services.playGames->IsAuthenticated());
+  EXPECT_FALSE(ctx.services.playGames->isAuthenticated());
   engine.Frame();
   EXPECT_EQ(results, (std::vector<std::string>{"sign-in failed", "not posted", "not opened",
                                                "ad failed: no ad network"}));

@@ -224,5 +224,37 @@ TEST_F(WorldTest, ReclaimingWhileTheBehavioursAreWalkedIsRefused) {
 }
 #endif
 
+TEST_F(WorldTest, EveryComponentHasTheBehavioursEnabledSwitchAndNotices) {
+  struct Plain : Component {
+    std::vector<std::string>* seen = nullptr;
+    void OnEnable() override { seen->push_back("enable"); }
+    void OnDisable() override { seen->push_back("disable"); }
+  };
+  static std::vector<std::string> seen;
+  seen.clear();
+  ctx.registry.Register("Plain", [] {
+    auto p = std::make_unique<Plain>();
+    p->seen = &seen;
+    return std::unique_ptr<Component>(std::move(p));
+  });
+  const ObjectDef def = ParseObjectDef(
+      R"({"name":"p","components":[{"type":"Plain","enabled":false},{"type":"Plain"}]})", "test");
+  GameObject* go = ctx.world.Instantiate(def);
+  EXPECT_EQ(seen, (std::vector<std::string>{"enable"})) << "a component loaded disabled is not enabled";
+  auto* first = dynamic_cast<Plain*>(go->components()[0].Get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->enabled());
+  first->SetEnabled(true);
+  EXPECT_TRUE(first->isActiveAndEnabled());
+  go->SetActive(false);
+  EXPECT_FALSE(first->isActiveAndEnabled());
+  EXPECT_TRUE(first->enabled());
+  go->SetActive(true);
+  first->SetEnabled(false);
+  first->SetEnabled(false);  // no second notice
+  EXPECT_EQ(seen, (std::vector<std::string>{"enable", "enable", "disable", "disable", "enable", "enable",
+                                            "disable"}));
+}
+
 }  // namespace
 }  // namespace rebound

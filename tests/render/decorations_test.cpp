@@ -54,7 +54,7 @@ TEST_F(DecorationsTest, BillboardFacesTheCameraOrItsMirrorImage) {
   GameObject* go = ctx.world.CreateObject("fx");
   go->SetLocalEulerAngles(before);
   go->AddComponent<Billboard>();
-  cam->GetComponent<Camera>()->enabled = false;
+  cam->GetComponent<Camera>()->SetEnabled(false);
   Frames(1);
   EXPECT_NEAR(go->localEulerAngles().x, before.x, 1e-3);
   EXPECT_NEAR(go->localEulerAngles().y, before.y, 1e-3);
@@ -71,7 +71,7 @@ TEST_F(DecorationsTest, RenderQueueIsForcedOnTheOwnCopyForOneSecond) {
   rq->_renderQueue = 3100;
   const Ref<LV0_RQChanger> handle = rq;
   Frames(1);
-  EXPECT_TRUE(r->HasOwnMaterial());
+  EXPECT_TRUE(r->hasOwnMaterial());
   EXPECT_EQ(r->material()->renderQueue, 3100);
   EXPECT_EQ(shared.renderQueue, 2000);
   r->material()->renderQueue = 2500;  // anything else changing it is overridden next frame

@@ -101,7 +101,7 @@ TEST_F(RenderTest, RenderQueueDecidesWhatIsOnTop) {
   EXPECT_TRUE(Near(Frame().At(360, 640), kBlue));
   a->material()->renderQueue = 3200;
   EXPECT_TRUE(Near(Frame().At(360, 640), kRed));
-  b->enabled = false;
+  b->SetEnabled(false);
   a->gameObject()->SetActive(false);
   EXPECT_TRUE(Near(Frame().At(360, 640), kBackground));
 }

@@ -97,7 +97,7 @@ TEST_F(WidgetsTest, TapHitsTheTopmostActiveControl) {
   over->SetActive(false);
   EXPECT_EQ(HitTest(ctx, {360, 640}), under);
   over->SetActive(true);
-  over->GetComponent<TouchArea>()->enabled = false;
+  over->GetComponent<TouchArea>()->SetEnabled(false);
   EXPECT_EQ(HitTest(ctx, {360, 640}), under);
   EXPECT_EQ(HitTest(ctx, {10, 10}), nullptr);
 
