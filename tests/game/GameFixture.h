@@ -8,11 +8,14 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/PlayerController.h"
@@ -48,29 +51,45 @@ class GameTest : public ::testing::Test {
   }
   void Seconds(double s) { engine.RunSeconds(s); }
   // A finger that touches down in the next frame and lifts in the one after.
-  void Tap() {
+  void Tap() { TapAt({360, 1100}, false); }
+  // The same at `p` (canvas pixels), and, like the window, a click on the topmost control there.
+  void TapAt(rebound::Vec2 p, bool routeToUi = true) {
+    tapAt_ = p;
+    if (routeToUi)
+      if (rebound::GameObject* hit = rebound::HitTest(ctx, p)) clicks_.push_back(hit->name());
     tapPending_ = true;
     Frame();
   }
+  // A click on the control named `name` in the next frame, as a script's "click NAME" gives it.
+  void Click(const std::string& name) {
+    clicks_.push_back(name);
+    Frame();
+  }
   void Frame() {
-    struct TapFeed : rebound::InputSource {
-      bool* tap = nullptr;
+    struct InputFeed : rebound::InputSource {
+      GameTest* t = nullptr;
       void Feed(rebound::Input& in, const rebound::Time&) override {
-        if (*tap) {
-          in.SetFinger(true, {360, 1100});
-          *tap = false;
-        }
+        if (t->tapPending_) in.SetFinger(true, t->tapAt_);
+        t->tapPending_ = false;
+        for (std::string& c : t->clicks_) in.QueueClick(std::move(c));
+        t->clicks_.clear();
       }
     } feed;
-    feed.tap = &tapPending_;
+    feed.t = this;
     engine.SetInputSource(&feed);
     engine.Frame();
     engine.SetInputSource(nullptr);
-    ctx.input.SetFinger(false, {360, 1100});
+    ctx.input.SetFinger(false, tapAt_);
   }
   void StartRun() {
     gm().Touch_GameStart();
     Frames(1);
+  }
+  bool TraceHas(const std::string& text) const { return trace.str().find(text) != std::string::npos; }
+  bool LogHas(const std::string& text) const {
+    for (const std::string& line : ctx.log.Captured())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
   }
   int Count(const std::string& event) const {
     std::istringstream in(trace.str());
@@ -91,6 +110,8 @@ class GameTest : public ::testing::Test {
 
  private:
   bool tapPending_ = false;
+  rebound::Vec2 tapAt_{360, 1100};
+  std::vector<std::string> clicks_;
 };
 
 }  // namespace game::testing
