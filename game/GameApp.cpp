@@ -4,6 +4,7 @@
 #include "engine/core/Context.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/Widgets.h"
+#include "game/boot/LoadingScreenManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameStarter.h"
 #include "game/data/DataStartup.h"
@@ -27,12 +28,29 @@ void RegisterGameComponents(rebound::ComponentRegistry& registry) {
 void InstallGame(rebound::Context& ctx) {
   rebound::RegisterEngineComponents(ctx.registry);
   RegisterGameComponents(ctx.registry);
-  rebound::InstallUiClickRouting(ctx);
-  ctx.physics = rebound::CreatePhysicsSystem({0, ctx.settings.GetFloat("physics.gravity", -9.81f), 0});
+  // A click by name goes straight to its control without a hit test, so the loading cover,
+  // which takes every tap, has to be asked here. A window tap has already hit the cover.
+  ctx.clickHandler = [&ctx](const rebound::Click& click) {
+    if (click.control != rebound::Handle{}) {
+      rebound::ClickControl(ctx, click.control);
+      return;
+    }
+    LoadingScreenManager* cover = LoadingScreenManager::Instance();
+    if (cover && cover->IsCovering()) {
+      ctx.log.Info("click " + click.name + ": under the loading cover");
+      return;
+    }
+    rebound::ClickControl(ctx, click.name);
+  };
+  ctx.physics = rebound::CreatePhysicsSystem({0, PhysicsGravity(ctx), 0});
 }
 
+float PhysicsGravity(const rebound::Context& ctx) { return ctx.settings.GetFloat("physics.gravity", -9.81f); }
+
 void StartGame(rebound::Context& ctx) {
-  // The boot's order until the boot scene exists: toast bridge, data store, sound manager.
+  // The boot's order until the boot scene exists: loading cover, toast bridge, data store,
+  // sound manager.
+  if (LoadingScreenManager* cover = LoadingScreenManager::Instance()) cover->Initialize();
   InitializePersistence(ctx);
   ctx.LoadSceneNow("Main");
 }

@@ -15,5 +15,8 @@ void RegisterGameComponents(rebound::ComponentRegistry& registry);
 void InstallGame(rebound::Context& ctx);
 // Opens the first scene.
 void StartGame(rebound::Context& ctx);
+// The physics world's gravity along y (units per second squared), from the setting
+// "physics.gravity"; read when the game is installed.
+float PhysicsGravity(const rebound::Context& ctx);
 
 }  // namespace game

@@ -128,6 +128,8 @@ void GameManager::Init_Resource() {
   pools.CreatePool(ResourcePlayerAttackObj, 2);
   ResourcePlayerShieldObj = res.LoadTemplate("Effects/PlayerShield");
   _resourceLineCleanerEffect = res.LoadTemplate("Effects/LineCleaner");
+  // The inactive copies made here are the effect's warm-up: its first line clear only activates
+  // one. Nothing of it may show before that.
   pools.CreatePool(_resourceLineCleanerEffect, 2);
 }
 
@@ -161,14 +163,6 @@ void GameManager::Init_Object() {
   rootEnemy->SetParent(gameObject(), false);
   Root_Enemy = rootEnemy;
   _objectList.emplace();
-  StartTask("InitEffectLoading", InitEffectLoading());
-}
-
-rebound::Task GameManager::InitEffectLoading() {
-  Ref<GameObject> effect = Ctx().pools.Spawn(_resourceLineCleanerEffect, gameObject(),
-                                             _effectPosition + Vec3(0, 6, 0), Vec3(0, 90, 0));
-  co_await _delay_oneSec;
-  if (effect) Ctx().pools.Recycle(effect.Get());
 }
 
 void GameManager::Init_FSM() {
@@ -182,6 +176,9 @@ void GameManager::Init_FSM() {
 
 void GameManager::Set_Param() {
   isGameOverDirection = false;
+  // Waves stop recomputing the speed once it reaches 4, so without this a run after one that got
+  // that far would start at the old run's speed.
+  _enemySpeed = kFirstEnemySpeed;
   CurrentStageLevel = 0;
   _currentMapStyleIndex = 0;
   _currentRegenObjectIndex = 0;

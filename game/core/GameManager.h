@@ -57,7 +57,6 @@ class GameManager : public Singleton::SB<GameManager> {
   void Init_Resource();
   void Init_Object();
   void Init_FSM();
-  rebound::Task InitEffectLoading();
   void Set_Param();
   void Reset_Object();
   void SetPlayer();
@@ -136,7 +135,8 @@ class GameManager : public Singleton::SB<GameManager> {
   std::array<int, 7> spwanCntArray{1, 1, 1, 2, 2, 3, 3};
   rebound::WaitForSeconds _delay_fourMSec{0.4f};
   rebound::WaitForSeconds _delay_oneSec{1.0f};
-  float _enemySpeed = 2;
+  static constexpr float kFirstEnemySpeed = 2;  // the fall speed every run starts with
+  float _enemySpeed = kFirstEnemySpeed;
   rebound::Vec3 _effectPosition{-4.1f, 0.5f, -0.5f};
   rebound::Vec3 _lineAttackPosition{0, 0.5f, -1};
   int _previousItemPositionIndex = 99;

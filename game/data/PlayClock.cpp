@@ -1,5 +1,6 @@
 // The play clock, the reachability hold, the login/logout records and the quit sequence.
 #include "engine/core/Context.h"
+#include "game/boot/LoadingScreenManager.h"
 #include "game/data/DataManager.h"
 
 namespace game {
@@ -68,8 +69,9 @@ void DataManager::EventLog_Login() {
 }
 
 void DataManager::GameQuit() {
-  // The boot's loading cover (LoadingScreenManager.OnLoadingScreenCover(true)) is raised here
-  // once the boot scene exists.
+  // The cover stays up until the app is gone: it keeps a second quit, or a run, from starting
+  // during the wait.
+  if (LoadingScreenManager* cover = LoadingScreenManager::Instance()) cover->OnLoadingScreenCover(true);
   StartTask("QuitDirection", QuitDirection());
 }
 

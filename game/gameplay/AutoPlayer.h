@@ -3,13 +3,20 @@
 // jump would meet the next obstacle later than staying on course would, and otherwise keeps the
 // character off the floor. It reads the game's state and feeds input like a finger.
 #pragma once
+#include <optional>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Math.h"
 
 namespace game {
 
 class AutoPlayer : public rebound::InputSource {
  public:
   void Feed(rebound::Input& input, const rebound::Time& time) override;
+
+  // Where the bot expects the character `seconds` from now, after a tap now (`tap`) or on its
+  // present course; empty when there is no character in play. The look-ahead uses this flight.
+  std::optional<rebound::Vec3> Predict(float seconds, bool tap) const;
 
  private:
   bool ShouldTap() const;

@@ -114,16 +114,16 @@ void PlayerController::OnTriggerEnter(rebound::Collider* other) {
     gm->AddScore(1);
     if (rb) {
       rb->SetVelocity({rb->velocity().x, 0, 0});
-      rb->AddForce({0, -10, 0}, rebound::ForceMode::Impulse);
+      rb->AddForce(kTopWallKnock, rebound::ForceMode::Impulse);
     }
   } else if (tag == "BottomWall") {
     PlayEffect(1);
     gm->AddScore(1);
     if (rb) {
       const Vec3 v = rb->velocity();
-      const float x = v == Vec3(0, 0, 0) ? -2.5f : v.x;
+      const float x = v == Vec3(0, 0, 0) ? kBottomWallRestVelocityX : v.x;
       rb->SetVelocity({x, 0, 0});
-      rb->AddForce({0, 12, 0}, rebound::ForceMode::Impulse);
+      rb->AddForce(kBottomWallKick, rebound::ForceMode::Impulse);
     }
   } else if (tag == "LeftWall" || tag == "RightWall") {
     PlayEffect(1);

@@ -23,6 +23,12 @@ class PlayerController : public rebound::Behaviour {
   void OnShield(bool state);
   void PlayerPause();
 
+  // The walls' kicks, impulses applied after the y velocity is cleared. The bottom wall pushes a
+  // character that has come to rest sideways along x first.
+  static constexpr rebound::Vec3 kTopWallKnock{0, -10, 0};
+  static constexpr rebound::Vec3 kBottomWallKick{0, 12, 0};
+  static constexpr float kBottomWallRestVelocityX = -2.5f;
+
   // ---- fields, in declaration order ----
   rebound::Ref<rebound::Rigidbody> _rigidbody;
   bool _death = false;

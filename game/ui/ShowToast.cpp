@@ -45,8 +45,9 @@ void ShowToast::Initialize() {
 }
 
 void ShowToast::OnMessage(const std::string& message) {
-  if (!_isInitialized) return;
   rebound::Context& ctx = rebound::Context::Current();
+  ctx.trace.Emit("toast").Str("text", message);  // traced also where no toast can show
+  if (!_isInitialized) return;
   JavaBridge* bridge = Bridge(ctx);
   if (!bridge) return;
   try {

@@ -6,11 +6,15 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/ui/Pointer.h"
+#include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/PlayerController.h"
@@ -45,29 +49,65 @@ class GameTest : public ::testing::Test {
   }
   void Seconds(double s) { engine.RunSeconds(s); }
   // A finger that touches down in the next frame and lifts in the one after.
-  void Tap() {
-    tapPending_ = true;
-    Frame();
+  void Tap() { TapAt({360, 1100}, false); }
+  // The same at `p` (canvas pixels) through the window's pointer: down in the next frame, up in
+  // the one after, which clicks the control it went down on.
+  void TapAt(rebound::Vec2 p, bool routeToUi = true) {
+    if (!routeToUi) {
+      tapAt_ = p;
+      tapPending_ = true;
+      Frame();
+      return;
+    }
+    PointerFrame([&](rebound::Input& in) { pointer_.Press(ctx, in, p); });
+    PointerFrame([&](rebound::Input& in) { pointer_.Release(ctx, in, p); });
   }
-  void Frame() {
-    struct TapFeed : rebound::InputSource {
-      bool* tap = nullptr;
+  template <class F>
+  void PointerFrame(F&& f) {
+    struct PointerFeed : rebound::InputSource {
+      rebound::Pointer* pointer = nullptr;
+      F* act = nullptr;
       void Feed(rebound::Input& in, const rebound::Time&) override {
-        if (*tap) {
-          in.SetFinger(true, {360, 1100});
-          *tap = false;
-        }
+        pointer->BeginPoll(in);
+        (*act)(in);
       }
     } feed;
-    feed.tap = &tapPending_;
+    feed.pointer = &pointer_;
+    feed.act = &f;
     engine.SetInputSource(&feed);
     engine.Frame();
     engine.SetInputSource(nullptr);
-    ctx.input.SetFinger(false, {360, 1100});
+  }
+  // A click on the control named `name` in the next frame, as a script's "click NAME" gives it.
+  void Click(const std::string& name) {
+    clicks_.push_back(name);
+    Frame();
+  }
+  void Frame() {
+    struct InputFeed : rebound::InputSource {
+      GameTest* t = nullptr;
+      void Feed(rebound::Input& in, const rebound::Time&) override {
+        if (t->tapPending_) in.SetFinger(true, t->tapAt_);
+        t->tapPending_ = false;
+        for (std::string& c : t->clicks_) in.QueueClick(std::move(c));
+        t->clicks_.clear();
+      }
+    } feed;
+    feed.t = this;
+    engine.SetInputSource(&feed);
+    engine.Frame();
+    engine.SetInputSource(nullptr);
+    ctx.input.SetFinger(false, tapAt_);
   }
   void StartRun() {
     gm().Touch_GameStart();
     Frames(1);
+  }
+  bool TraceHas(const std::string& text) const { return trace.str().find(text) != std::string::npos; }
+  bool LogHas(const std::string& text) const {
+    for (const std::string& line : ctx.log.Captured())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
   }
   int Count(const std::string& event) const {
     std::istringstream in(trace.str());
@@ -86,6 +126,9 @@ class GameTest : public ::testing::Test {
 
  private:
   bool tapPending_ = false;
+  rebound::Pointer pointer_;
+  rebound::Vec2 tapAt_{360, 1100};
+  std::vector<std::string> clicks_;
 };
 
 }  // namespace game::testing

@@ -1,12 +1,15 @@
-// Waves, items, scoring, stage levels, game over, retry, the back key and determinism.
+// Waves, items, scoring, stage levels, game over, retry, the back key, determinism and the bot.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 
 #include "GameFixture.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/data/DataManager.h"
 #include "game/gameplay/AutoPlayer.h"
 #include "game/gameplay/ItemComponent.h"
@@ -69,16 +72,24 @@ TEST_F(RunTest, WavesFollowEachOtherTwoToFourSecondsApartAndObstaclesFallAtTheir
     EXPECT_GE(waves[i] - waves[i - 1], 2.0 - 1e-6);
     EXPECT_LE(waves[i] - waves[i - 1], 4.0 + 2.0 / 60);
   }
-  // an obstacle spawned now, while steered, falls 2 units per second
+  // A wave started now: its obstacle is steered from y = 14, the character is parked far below
+  // it and there is no other obstacle of its wave it could touch, so it stays steered.
+  gm().StopTask("ObjectGenerator");
+  gm().spwanCntArray.fill(1);
+  gm()._objectPlayer->SetPosition({0, 7, 0});
+  pc()->_rigidbody->SetUseGravity(false);
+  pc()->_rigidbody->SetVelocity({0, 0, 0});
+  gm().StartTask("RegenObject", gm().RegenObject());
   rebound::GameObject* o = gm()._objectList->back().Get();
   auto* oc = o->GetComponent<ObjectComponent>();
-  if (!oc->_isDrop) {
-    const float y = o->localPosition().y;
-    Frames(30);
-    if (!oc->_isDrop) {
-      EXPECT_NEAR(y - o->localPosition().y, oc->speed * 0.5f, 1e-3);
-    }
-  }
+  ASSERT_FALSE(oc->_isDrop);
+  ASSERT_NEAR(oc->speed, 2.0f + 0.1f * static_cast<float>(gm().CurrentStageLevel), 1e-5);
+  const float y = o->localPosition().y;
+  Frames(30);
+  ASSERT_TRUE(o->activeSelf());
+  ASSERT_FALSE(oc->_isDrop);
+  ASSERT_EQ(gm().CurrentModeState, Mode::GamePlay);
+  EXPECT_NEAR(y - o->localPosition().y, oc->speed * 0.5f, 1e-3);
 }
 
 TEST_F(RunTest, StageLevelsSetWaveRowsMaterialsAndFallSpeed) {
@@ -113,6 +124,58 @@ TEST_F(RunTest, FallSpeedRisesByATenthPerLevelAndSettlesAtFour) {
     EXPECT_NEAR(gm()._enemySpeed, s.speed, 1e-5) << s.level;
     EXPECT_NEAR(gm()._objectList->back()->GetComponent<ObjectComponent>()->speed, s.speed, 1e-5);
   }
+}
+
+TEST_F(RunTest, ARetryAfterARunThatReachedSpeedFourStartsAtSpeedTwo) {
+  StartRun();
+  Protect();
+  // Where 400 points leave a run, without the 40 items that scoring them would drop.
+  gm()._currentScore = 400;
+  gm().CurrentStageLevel = 20;
+  const int waves = Count("wave");
+  Seconds(4.2);  // the next wave comes within 4 s
+  ASSERT_GT(Count("wave"), waves);
+  ASSERT_GE(gm()._enemySpeed, 4.0f) << "this run's waves no longer recompute the speed";
+  gm().GameOver();
+  Frames(1);
+  Click("button_retry");
+  ASSERT_EQ(gm().CurrentModeState, Mode::GamePlay);
+  ASSERT_EQ(gm().CurrentStageLevel, 0);
+  const int before = Count("wave");
+  Seconds(0.6);
+  ASSERT_EQ(Count("wave"), before + 1) << "the new run's first wave";
+  ASSERT_FALSE(gm()._objectList->empty());
+  EXPECT_FLOAT_EQ(gm()._objectList->front()->GetComponent<ObjectComponent>()->speed, 2.0f);
+  EXPECT_FLOAT_EQ(gm()._enemySpeed, 2.0f);
+}
+
+TEST_F(RunTest, TheWarmedLineClearEffectStaysHiddenUntilALineClearIsPickedUp) {
+  const rebound::Template* effect = gm()._resourceLineCleanerEffect;
+  ASSERT_NE(effect, nullptr);
+  const std::string name = effect->root.name + "(Clone)";
+  EXPECT_GE(ctx.pools.AvailableCount(effect), 1) << "copies wait in the pool for the first use";
+  for (int frame = 0; frame < 90; ++frame) {  // the title screen's first second and a half
+    ASSERT_EQ(ctx.pools.SpawnedCount(effect), 0) << frame;
+    ASSERT_EQ(ctx.world.Find(name), nullptr) << "frame " << frame << ": active, so drawn";
+    Frames(1);
+  }
+
+  StartRun();
+  gm().StopTask("ObjectGenerator");
+  pc()->_rigidbody->SetUseGravity(false);
+  pc()->_rigidbody->SetVelocity({0, 0, 0});
+  const rebound::Template* lineClear = gm()._resourceItemList[2];
+  ctx.pools.Spawn(lineClear, gm().Root_Enemy.Get(), gm()._objectPlayer->position(), {});
+  Frames(3);
+  ASSERT_EQ(Count("pickup"), 1);
+  rebound::GameObject* shown = ctx.world.Find(name);
+  ASSERT_NE(shown, nullptr) << "the pick-up shows the effect";
+  std::vector<rebound::MeshRenderer*> renderers;
+  shown->GetComponentsInChildren(renderers);
+  ASSERT_FALSE(renderers.empty());
+  for (const rebound::MeshRenderer* r : renderers) EXPECT_TRUE(r->isActiveAndEnabled());
+  Seconds(1.1);
+  EXPECT_EQ(ctx.world.Find(name), nullptr) << "and hides it again after the sweep";
 }
 
 TEST_F(RunTest, AWaveReadsItsSizeBeforeEveryObstacleAndTheEndOfTheRunCutsItShort) {
@@ -511,6 +574,83 @@ TEST_F(AutoPlayerTest, TheBotStartsARunAndRetriesAfterEveryGameOver) {
       ASSERT_NE(next, plays.end());
       EXPECT_LT(*next - over, 1.2) << "retry a second after the game over";
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One game per case: the gravity setting is read when the game is installed.
+class FlightRun : public game::testing::GameTest {
+ public:
+  explicit FlightRun(const std::string& gravity)
+      : GameTest(1234, [gravity](const std::string&) {
+          if (!gravity.empty()) rebound::Context::Current().settings.Set("physics.gravity", gravity);
+        }) {}
+  void TestBody() override {}
+
+  // A tap with the character at rest at `start`, through the frame loop: where the bot expected
+  // the character `frames` later, and where it is then.
+  std::pair<rebound::Vec3, rebound::Vec3> Fly(rebound::Vec3 start,
+                                              const std::function<void(PlayerController&)>& change,
+                                              int frames) {
+    StartRun();
+    gm().StopTask("ObjectGenerator");
+    Frames(15);  // past the pause that follows the start of a run
+    if (change) change(*pc());
+    pc()->_isRight = false;
+    gm()._objectPlayer->SetPosition(start);
+    pc()->_rigidbody->SetVelocity({0, 0, 0});
+    const game::AutoPlayer bot;
+    const std::optional<rebound::Vec3> expected = bot.Predict(static_cast<float>(frames) / 60, true);
+    EXPECT_TRUE(expected.has_value());
+    Tap();
+    Frames(frames);
+    EXPECT_EQ(gm().CurrentModeState, GameManager::ModeStates::GamePlay);
+    return {expected.value_or(rebound::Vec3(99, 99, 99)), gm()._objectPlayer->position()};
+  }
+};
+
+TEST(AutoPlayerFlightTest, TheLookAheadFollowsTheCharactersImpulsesMassAndTheGravitySetting) {
+  struct Case {
+    const char* what;
+    const char* gravity;  // the setting; empty for the shipped value
+    rebound::Vec3 start;
+    std::function<void(PlayerController&)> change;
+    int frames;
+    // The bot turns where the character is held inside the field, a little past the point of
+    // contact with the wall, so a flight with a turn is told less exactly. Either way the changed
+    // value moves the flight by more than a unit.
+    float tolerance;
+  };
+  const Case cases[] = {
+      {"as shipped", "", {0, 5, 0}, nullptr, 30, 0.1f},
+      {"weaker gravity", "-4", {0, 5, 0}, nullptr, 30, 0.1f},
+      {"heavier body", "", {0, 5, 0}, [](PlayerController& pc) { pc._rigidbody->SetMass(2); }, 30, 0.1f},
+      {"steeper jump",
+       "",
+       {0, 5, 0},
+       [](PlayerController& pc) {
+         pc._moveLeft = {-1.5f, 9, 0};
+       },
+       30,
+       0.1f},
+      {"softer turn",
+       "",
+       {-2.8f, 5, 0},
+       [](PlayerController& pc) {
+         pc._turnRight = {1.5f, 3, 0};
+       },
+       45,
+       0.35f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlightRun run(c.gravity);
+    const auto [expected, real] = run.Fly(c.start, c.change, c.frames);
+    EXPECT_NEAR(expected.x, real.x, c.tolerance);
+    EXPECT_NEAR(expected.y, real.y, c.tolerance);
   }
 }
 
