@@ -1,6 +1,7 @@
 // rebound: command line, backends, the loop.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
