@@ -6,9 +6,9 @@
 
 namespace rebound {
 
-// The longest frame the clocks hand out: a stall beyond it is dropped rather than simulated in
-// one huge step. Physics sizes its per-frame step budget from this, so game time and simulated
-// time stay equal for every frame a clock can produce.
+// The longest frame the window clock hands out: a stall beyond it is dropped rather than
+// simulated in one huge step. Physics sizes its per-frame step budget from this, so game time
+// and simulated time stay equal for every frame that clock can produce (at time scale 1).
 inline constexpr float kMaxFrameTime = 0.1f;
 
 struct Time {

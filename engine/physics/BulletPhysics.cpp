@@ -43,9 +43,9 @@ namespace rebound {
 namespace {
 
 constexpr float kFixedStep = 1.0f / 60.0f;
-// Enough steps for the longest frame a clock hands out; only a longer one (a FixedClock below
-// 10 fps) loses time. Fewer would make bodies fall slower than transform-moved objects on a
-// slow device, since those move by the whole frame time.
+// Enough steps for the longest frame the window clock hands out; only a longer one (a FixedClock
+// below 10 fps, a time scale above 1 on a slow frame) loses time. Fewer would make bodies fall
+// slower than transform-moved objects on a slow device, since those move by the whole frame.
 constexpr int kMaxSubSteps = static_cast<int>(kMaxFrameTime / kFixedStep + 0.5f);
 static_assert(kMaxSubSteps * kFixedStep + 1e-6f >= kMaxFrameTime, "physics must cover the longest frame");
 
