@@ -1,8 +1,13 @@
 // rebound: command line, backends, the loop.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "engine/audio/OpenAlAudio.h"
@@ -20,15 +25,34 @@ namespace {
 
 using namespace rebound;
 
-std::string AssetsFolder() {
-  if (const char* env = std::getenv("REBOUND_ASSETS"); env && *env) return env;
-  return REBOUND_ASSETS_DIR;
+// Where the asset folders may live, relative to the executable: beside it (the build tree links
+// them there) or in its data prefix (<prefix>/bin/rebound with <prefix>/share/rebound/...).
+std::vector<std::filesystem::path> AssetRoots() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path dir = exe.parent_path();
+  return {dir, dir.parent_path() / "share" / "rebound"};
 }
 
-// Content made at build time (the synthesised sound clips).
+std::string AssetsFolder() {
+  if (const char* env = std::getenv("REBOUND_ASSETS"); env && *env) return env;
+  std::string looked;
+  for (const std::filesystem::path& root : AssetRoots()) {
+    const std::filesystem::path assets = root / "assets";
+    if (std::filesystem::exists(assets / "settings.json")) return assets.string();
+    looked += (looked.empty() ? "" : ", ") + assets.string();
+  }
+  throw std::runtime_error("cannot find the assets folder (looked in " + (looked.empty() ? "none" : looked) +
+                           "); set REBOUND_ASSETS to it");
+}
+
+// Content made at build time (the synthesised sound clips, the fonts); empty when missing.
 std::string GeneratedAssetsFolder() {
   if (const char* env = std::getenv("REBOUND_GENERATED_ASSETS"); env && *env) return env;
-  return REBOUND_GENERATED_ASSETS_DIR;
+  for (const std::filesystem::path& root : AssetRoots())
+    if (std::filesystem::is_directory(root / "generated-assets")) return (root / "generated-assets").string();
+  return {};
 }
 
 // The build's settings, the user's file, then --set.
@@ -49,7 +73,12 @@ void Configure(Context& ctx, const app::AppOptions& o) {
   ctx.log.SetEnabled(true);
   if (o.log) ctx.log.ForceOn();
   ctx.resources.AddRoot(AssetsFolder());
-  ctx.resources.AddRoot(GeneratedAssetsFolder());
+  if (const std::string generated = GeneratedAssetsFolder(); !generated.empty())
+    ctx.resources.AddRoot(generated);
+  else
+    ctx.log.Error(
+        "generated assets not found beside the executable (no sounds, no text); set "
+        "REBOUND_GENERATED_ASSETS to them");
   ctx.device.version = ctx.settings.Get("app.version", "0.0.0");
   ctx.device.systemLanguage = LanguageFromLocale(SystemLocale());
   const std::string reach = ctx.settings.Get("network.reachability", "auto");

@@ -86,6 +86,12 @@ const std::vector<ObjectDef>* Resources::LoadScene(std::string_view name) {
   });
 }
 
+std::optional<std::string> Resources::LoadBytes(std::string_view path) const {
+  const std::string file = FindFile(path);
+  if (file.empty()) return std::nullopt;
+  return ReadTextFile(file);
+}
+
 std::string WithoutCloneSuffix(std::string name) {
   for (size_t at = name.find(kCloneSuffix); at != std::string::npos; at = name.find(kCloneSuffix, at))
     name.erase(at, kCloneSuffix.size());

@@ -4,6 +4,7 @@
 // never an exception.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,9 @@ class Resources {
   const Material* LoadMaterial(std::string_view path);
   const AudioClip* LoadAudioClip(std::string_view path);
   const std::vector<ObjectDef>* LoadScene(std::string_view name);
+  // A file's bytes by its full relative path ("fonts/DejaVuSans.ttf"); nullopt when no root
+  // has it. Not cached: the caller keeps what it needs (a font face reads its bytes for life).
+  std::optional<std::string> LoadBytes(std::string_view path) const;
 
  private:
   template <class T, class Load>

@@ -19,7 +19,7 @@ float RealClock::NextFrame() {
     elapsed = std::chrono::duration<double>(now - last_).count();
   }
   last_ = now;
-  return static_cast<float>(std::min(elapsed, 0.1));
+  return static_cast<float>(std::min(elapsed, double{kMaxFrameTime}));
 }
 
 }  // namespace rebound

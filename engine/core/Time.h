@@ -6,6 +6,11 @@
 
 namespace rebound {
 
+// The longest frame the window clock hands out: a stall beyond it is dropped rather than
+// simulated in one huge step. Physics sizes its per-frame step budget from this, so game time
+// and simulated time stay equal for every frame that clock can produce (at time scale 1).
+inline constexpr float kMaxFrameTime = 0.1f;
+
 struct Time {
   float deltaTime = 0;          // scaled frame time, seconds
   float unscaledDeltaTime = 0;  // seconds
@@ -31,7 +36,7 @@ class Clock {
   virtual float NextFrame() = 0;
 };
 
-// Deterministic: every frame lasts exactly 1/fps.
+// Deterministic: every frame lasts exactly 1/fps (not clamped: a test may ask for long frames).
 class FixedClock : public Clock {
  public:
   explicit FixedClock(float fps) : step_(1.0f / fps) {}

@@ -32,6 +32,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 
 namespace rebound {
@@ -42,7 +43,11 @@ namespace rebound {
 namespace {
 
 constexpr float kFixedStep = 1.0f / 60.0f;
-constexpr int kMaxSubSteps = 4;  // a long frame simulates at most this much; the rest is dropped
+// Enough steps for the longest frame the window clock hands out; only a longer one (a FixedClock
+// below 10 fps, a time scale above 1 on a slow frame) loses time. Fewer would make bodies fall
+// slower than transform-moved objects on a slow device, since those move by the whole frame.
+constexpr int kMaxSubSteps = static_cast<int>(kMaxFrameTime / kFixedStep + 0.5f);
+static_assert(kMaxSubSteps * kFixedStep + 1e-6f >= kMaxFrameTime, "physics must cover the longest frame");
 
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }

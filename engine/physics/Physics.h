@@ -1,5 +1,6 @@
 // Physics on Bullet behind Rigidbody, SphereCollider and BoxCollider. What the system keeps:
-//   - one fixed step of 1/60 s per 1/60 s of scaled game time (at most 4 per frame);
+//   - one fixed step of 1/60 s per 1/60 s of scaled game time, for frames up to the clocks'
+//     longest (kMaxFrameTime); time beyond that in one frame is dropped;
 //   - kinematic bodies and static colliders follow their transforms; dynamic bodies write their
 //     world position and rotation back after each step, and a transform moved by the game
 //     teleports the body, keeping its velocity;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -33,8 +34,8 @@ namespace {
 
 constexpr int kCanvasW = 720;
 constexpr int kCanvasH = 1280;
-constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Asset paths (the build copies them into the generated assets), indexed by Label::bold.
+constexpr const char* kFontPaths[2] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
 
 // ---- 1. matrices (column-major, as GL reads them) ----
 struct Mat4 {
@@ -333,6 +334,14 @@ struct GlesRenderer::Impl : public InputSource {
   GLuint uiVao = 0, uiVbo = 0;
   Mesh meshes[5];
   std::map<std::pair<bool, int>, TTF_Font*> fonts;
+  // A face reads its file's bytes for as long as it is open: they live here, every size of a
+  // weight shares them, and they outlive the faces (closed in ~Impl).
+  struct FontFile {
+    bool tried = false;
+    std::optional<std::string> bytes;  // nullopt: missing or unreadable, already logged
+    bool broken = false;               // not a font: logged once, never opened again
+  };
+  FontFile fontFiles[2];
   std::unordered_map<std::string, Texture> files;  // by asset path; id 0 marks a miss
   std::unordered_map<std::string, Texture> texts;
   uint64_t frame = 0;
@@ -351,6 +360,7 @@ struct GlesRenderer::Impl : public InputSource {
   const Texture* FileTexture(const std::string& path);
   const Texture* TextTexture(const std::string& text, int px, bool bold, int wrapPx, Label::Align align);
   TTF_Font* Font(bool bold, int px);
+  const std::string* FontBytes(bool bold);
   Vec2 ToCanvas(float windowX, float windowY) const;
 };
 
@@ -495,11 +505,30 @@ const Texture* GlesRenderer::Impl::FileTexture(const std::string& path) {
   return it->second.id ? &it->second : nullptr;
 }
 
+const std::string* GlesRenderer::Impl::FontBytes(bool bold) {
+  FontFile& file = fontFiles[bold ? 1 : 0];
+  if (!file.tried) {
+    file.tried = true;
+    file.bytes = ctx->resources.LoadBytes(kFontPaths[bold ? 1 : 0]);
+    if (!file.bytes)
+      ctx->log.Error(std::string("font ") + kFontPaths[bold ? 1 : 0] + ": not found in the assets");
+  }
+  return file.bytes && !file.broken ? &*file.bytes : nullptr;
+}
+
+// Null when the weight's file is missing or not a font: its labels then draw nothing.
 TTF_Font* GlesRenderer::Impl::Font(bool bold, int px) {
   auto key = std::make_pair(bold, px);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(bold ? kFontBold : kFontRegular, px);
-  if (!f) ctx->log.Error(std::string("font: ") + TTF_GetError());
+  TTF_Font* f = nullptr;
+  if (const std::string* bytes = FontBytes(bold)) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;  // 1: the face closes rw
+    if (!f) {
+      ctx->log.Error(std::string("font ") + kFontPaths[bold ? 1 : 0] + ": " + TTF_GetError());
+      fontFiles[bold ? 1 : 0].broken = true;  // faces of other sizes may still read the bytes
+    }
+  }
   fonts.emplace(key, f);
   return f;
 }

@@ -6,7 +6,8 @@
 // cylinder) seen by the main camera, in render-queue order, lit by one directional light and a
 // sky/ground ambient (materials marked unlit are drawn flat), with optional PNG textures; then
 // the UI on top (sprites as rectangles, rounded rectangles or circles with tint and optional
-// texture or glyph, labels in DejaVu Sans); reading back the last frame and PNG screenshots;
+// texture or glyph, labels in DejaVu Sans loaded from the assets, drawing nothing when the font
+// is missing); reading back the last frame and PNG screenshots;
 // window input: mouse or touch as the finger, Escape (and the Android back key) as back, a tap
 // on a control as a click on that control (engine/ui/Pointer.h), closing the window as quit.
 // Not implemented: shadows, skinned meshes, per-pixel lights beyond the one, custom shaders.

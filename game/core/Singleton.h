@@ -3,8 +3,6 @@
 // has been destroyed, Instance() answers null for the rest of the process and never creates T
 // again: callers that can run during shutdown test for null.
 #pragma once
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -14,6 +12,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeName.h"
 
 namespace Singleton {
 
@@ -22,13 +21,7 @@ class SingletonBehaviour : public rebound::Behaviour {};
 // T's full type name, as the created object's name ("GameManager", "ns.Type").
 template <class T>
 std::string TypeFullName() {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
-                                           std::free);
-  std::string name = status == 0 && d ? d.get() : typeid(T).name();
-  for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at))
-    name.replace(at, 2, ".");
-  return name;
+  return rebound::TypeName(typeid(T));
 }
 
 template <class T>

@@ -4,16 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestContext.h"
 #include "engine/Components.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Template.h"
+#include "engine/core/Time.h"
 
 namespace rebound {
 namespace {
@@ -504,6 +507,42 @@ TEST(PhysicsDeterminism, IdenticalRunsGiveBitIdenticalPoses) {
     EXPECT_LT(std::abs(first[i].x), 3.0f) << "and stays between the walls: " << i / 2;
   }
 }
+
+// -- simulated time ---------------------------------------------------------------------------
+
+// How far a body dropped at rest falls in `seconds` of game time at `fps`, and how far a
+// transform-moved object travels meanwhile, the way obstacles fall.
+std::pair<float, float> FallAndGlide(float fps, float seconds) {
+  Context ctx;
+  ctx.log.SetEcho(false);
+  Engine engine(ctx, std::make_unique<FixedClock>(fps));
+  RegisterEngineComponents(ctx.registry);
+  ctx.physics = CreatePhysicsSystem({0, -10, 0});
+  GameObject* body = ctx.world.CreateObject("body");
+  body->SetPosition({0, 100, 0});
+  body->AddComponent<Rigidbody>();
+  body->AddComponent<SphereCollider>();
+  GameObject* glider = ctx.world.CreateObject("glider");
+  glider->SetPosition({5, 100, 0});
+  glider->AddComponent<Mover>(Vec3{0, -4, 0});
+  const int frames = static_cast<int>(std::lround(seconds * fps));
+  for (int f = 0; f < frames; ++f) engine.Frame();
+  return {100 - body->position().y, 100 - glider->position().y};
+}
+
+class SlowFrames : public ::testing::TestWithParam<float> {};
+
+TEST_P(SlowFrames, ABodyFallsAsFarPerGameSecondAsAt60Fps) {
+  const float fps = GetParam();
+  const auto [fall60, glide60] = FallAndGlide(60, 2);
+  const auto [fall, glide] = FallAndGlide(fps, 2);
+  ASSERT_NEAR(glide60, 8, 1e-3);
+  EXPECT_NEAR(glide, glide60, 1e-3) << "transform-moved objects follow the frame time";
+  EXPECT_NEAR(fall, fall60, 1e-3) << "physics simulates every second of a " << fps << " fps run";
+}
+
+// Down to the longest frame the window clock hands out.
+INSTANTIATE_TEST_SUITE_P(Physics, SlowFrames, ::testing::Values(30.0f, 20.0f, 1.0f / kMaxFrameTime));
 
 }  // namespace
 }  // namespace rebound

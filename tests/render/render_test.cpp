@@ -5,6 +5,9 @@
 #include <stb/stb_image.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <utility>
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -198,6 +201,100 @@ TEST_F(RenderTest, TitleScreenOfTheGame) {
   const uint8_t* wall = img.At(60, 640);  // the left wall, outside any UI
   const uint8_t* outside = img.At(10, 640);
   EXPECT_GT(std::abs(wall[2] - outside[2]) + std::abs(wall[0] - outside[0]), 60);
+}
+
+// Fonts come from the resource roots: a missing or broken file is one logged error per weight,
+// and text in that weight draws nothing while the rest of the frame draws as usual.
+class RenderFontsTest : public EngineTest {
+ protected:
+  RenderFontsTest() {
+    fontRoot =
+        std::filesystem::temp_directory_path() /
+        ("rebound-fonts-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(fontRoot);
+    std::filesystem::create_directories(fontRoot / "fonts");
+    ctx.resources.AddRoot(fontRoot.string());
+  }
+  ~RenderFontsTest() override {
+    ctx.world.DestroyAll();
+    std::error_code ec;
+    std::filesystem::remove_all(fontRoot, ec);
+  }
+  void AddLabel(float y, bool bold) {
+    GameObject* go = ctx.world.CreateObject("label");
+    go->AddComponent<RectTransform>()->sizeDelta = {400, 120};
+    go->SetLocalPosition({0, y, 0});
+    auto* l = go->AddComponent<Label>();
+    l->text = "1234";
+    l->fontSize = 80;
+    l->bold = bold;
+  }
+  int ErrorsNaming(const std::string& path) const {
+    int n = 0;
+    for (const std::string& line : ctx.log.Captured()) n += line.find(path) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  std::filesystem::path fontRoot;
+};
+
+enum class FontFile { Missing, Shipped, Garbage };
+
+struct FontCase {
+  const char* name;
+  FontFile regular, bold;
+};
+
+TEST_F(RenderFontsTest, LabelsDrawOnlyInFontsTheAssetsHold) {
+  const std::filesystem::path shipped = std::filesystem::path(REBOUND_GENERATED_ASSETS_DIR) / "fonts";
+  ASSERT_TRUE(std::filesystem::exists(shipped / "DejaVuSans.ttf")) << "the build copies the fonts";
+  ASSERT_TRUE(std::filesystem::exists(shipped / "DejaVuSans-Bold.ttf"));
+  const std::pair<const char*, bool> weights[] = {{"DejaVuSans.ttf", false}, {"DejaVuSans-Bold.ttf", true}};
+  for (const FontCase c : {FontCase{"both", FontFile::Shipped, FontFile::Shipped},
+                           FontCase{"no bold", FontFile::Shipped, FontFile::Missing},
+                           FontCase{"no regular", FontFile::Missing, FontFile::Shipped},
+                           FontCase{"neither is a font", FontFile::Garbage, FontFile::Garbage}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(fontRoot / "fonts");
+    std::filesystem::create_directories(fontRoot / "fonts");
+    for (const auto& [file, bold] : weights) {
+      const FontFile kind = bold ? c.bold : c.regular;
+      if (kind == FontFile::Shipped) std::filesystem::copy_file(shipped / file, fontRoot / "fonts" / file);
+      if (kind == FontFile::Garbage) std::ofstream(fontRoot / "fonts" / file) << "not a font";
+    }
+    // A fresh renderer per case: it reads each font file once.
+    RendererOptions o;
+    o.offscreen = true;
+    ctx.renderer.reset();
+    auto r = GlesRenderer::Create(ctx, o);
+    GlesRenderer* renderer = r.get();
+    ctx.renderer = std::move(r);
+    ctx.world.DestroyAll();
+    ctx.log.ClearCaptured();
+    GameObject* cam = ctx.world.CreateObject("Main Camera");
+    cam->SetLocalPosition({0, 0, -10});
+    cam->AddComponent<Camera>()->background = {0, 0, 0, 1};
+    AddLabel(200, false);  // canvas rows 380..500
+    AddLabel(-200, true);  // canvas rows 780..900
+    Frames(1);
+    renderer->Render();
+    renderer->Render();
+    const Image img = renderer->ReadFrame();
+    auto litIn = [&img](int y0, int y1) {
+      int lit = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = 160; x < 560; ++x) lit += img.At(x, y)[0] > 128 ? 1 : 0;
+      return lit;
+    };
+    for (const auto& [file, bold] : weights) {
+      const bool drawable = (bold ? c.bold : c.regular) == FontFile::Shipped;
+      const int lit = bold ? litIn(780, 900) : litIn(380, 500);
+      if (drawable)
+        EXPECT_GT(lit, 500) << file;
+      else
+        EXPECT_EQ(lit, 0) << file;
+      EXPECT_EQ(ErrorsNaming(std::string("fonts/") + file), drawable ? 0 : 1) << file;
+    }
+  }
 }
 
 }  // namespace

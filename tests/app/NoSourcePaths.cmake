@@ -1,0 +1,16 @@
+# cmake -DFILES=a|b -DPATHS=x|y -P NoSourcePaths.cmake: fails when a shipped binary or library
+# carries one of the build machine's asset folders, which an installed copy could not rely on.
+string(REPLACE "|" ";" FILES "${FILES}")
+string(REPLACE "|" ";" PATHS "${PATHS}")
+if(NOT FILES OR NOT PATHS)
+  message(FATAL_ERROR "give FILES and PATHS")
+endif()
+foreach(path IN LISTS PATHS)
+  string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" pattern "${path}")
+  foreach(file IN LISTS FILES)
+    file(STRINGS "${file}" hits REGEX "${pattern}" LIMIT_COUNT 1)
+    if(hits)
+      message(FATAL_ERROR "${file} has the build machine's path ${path} compiled in")
+    endif()
+  endforeach()
+endforeach()
