@@ -7,6 +7,7 @@
 #include "engine/core/Context.h"
 #include "game/data/DataManager.h"
 #include "game/data/SaveFile.h"
+#include "tests/data/SaveKeyForTests.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct Store {
     folder = (std::filesystem::temp_directory_path() / "rebound-save-bench").string();
     std::filesystem::create_directories(folder);
     ctx.log.SetEcho(false);
+    ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
     ctx.dataFolder = folder;
     ctx.prefs.Open(folder + "/prefs.json");
     game::DataManager::Instance()->Initialize();
