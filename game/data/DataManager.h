@@ -12,6 +12,10 @@
 //   raises every error, and changes no field when it does. A new player whose first file cannot
 //   be written plays on in memory with one logged error (nothing was read, nothing is moved).
 // - The device id's numbers and the day count saturate instead of overflowing.
+// - The key and IV come from the settings only; Initialize refuses to start without them, before
+//   any file is touched. Temporaries an interrupted save left beside the file go at start.
+// - The first save of a launch that cannot be written is told to the player once (SaveProblem);
+//   Save_GameInfo still raises it, and every failure is logged by its caller.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -67,10 +67,29 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"iv_long", "save.aesIV", "secret-is-17-byte", "must be 16 bytes, it has 17"}),
     [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
-TEST_F(DataTest, WithoutAnyKeySettingTheStoreDoesNotStart) {
-  ctx->settings = rebound::Settings{};
-  EXPECT_THROW(Boot(), SaveFileError);
-  EXPECT_FALSE(rebound::FileExists(SavePath()));
+// Settings that do not hold the key or the IV at all (not even empty): no built-in pair steps in.
+TEST_F(DataTest, WithoutTheKeySettingsTheStoreDoesNotStart) {
+  const struct {
+    bool key, iv;
+    const char* wants;
+  } cases[] = {{false, false, "save.aesKey"}, {false, true, "save.aesKey"}, {true, false, "save.aesIV"}};
+  for (const auto& c : cases) {
+    Restart();
+    rebound::Settings only;
+    if (c.key) only.Set("save.aesKey", std::string(kDefaultAesKey));
+    if (c.iv) only.Set("save.aesIV", std::string(kDefaultAesIV));
+    ctx->settings = only;
+    try {
+      Boot();
+      ADD_FAILURE() << "started without " << c.wants;
+    } catch (const SaveFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.wants), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(rebound::FileExists(SavePath()));
+    std::ostringstream out, err;
+    EXPECT_EQ(RunSaveCommand({"save", "decode", SavePath()}, ctx->settings, out, err), 1);
+    EXPECT_NE(err.str().find(c.wants), std::string::npos) << err.str();
+  }
 }
 
 // A preference "ID" that is not a non-empty string is no id: a new one is made and stored.
@@ -108,6 +127,9 @@ TEST_F(DataTest, TheDeviceIdFollowsTheSeedAndTheWallClock) {
   EXPECT_EQ(first.rfind("English-LinuxPlayer-65538080-0-", 0), 0u) << first;
   EXPECT_EQ(idFor(7), first);
   EXPECT_NE(idFor(8), first);
+  // Making the id leaves the game's own sequence where a returning player's would be.
+  rebound::Random fresh(8);
+  EXPECT_EQ(ctx->random.Range(0, 1000000), fresh.Range(0, 1000000));
 }
 
 TEST_F(DataTest, TemporariesOfAnInterruptedSaveGoAtStartAndNothingElseDoes) {
