@@ -34,6 +34,11 @@ T StoreValue(const T& v, const T& /*current*/) {
 std::vector<int32_t> StoreValue(const std::string& text, const std::vector<int32_t>& current) {
   return text.empty() ? current : ConvertStringToList(text);
 }
+// Values, one per row of kGameInfoFields in row order, into the store's fields.
+template <class Store, class Values, size_t... I>
+void AssignToStore(Store& store, Values& values, std::index_sequence<I...>) {
+  ((std::get<I>(kGameInfoFields).store(store) = std::move(std::get<I>(values))), ...);
+}
 }  // namespace
 
 DataManager::DataManager() {
@@ -121,10 +126,7 @@ void DataManager::Load_GameInfo() {
         return std::make_tuple(StoreValue(r.*f.record, f.store(std::as_const(*this)))...);
       },
       kGameInfoFields);
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    ((std::get<I>(kGameInfoFields).store(*this) = std::move(std::get<I>(loaded))), ...);
-  }
-  (std::make_index_sequence<std::tuple_size_v<decltype(loaded)>>{});
+  AssignToStore(*this, loaded, std::make_index_sequence<std::tuple_size_v<decltype(loaded)>>{});
   FixListValueCount(AchievementsClearList, _achievementsCnt);
 }
 
@@ -169,10 +171,8 @@ void DataManager::TellSaveProblem() {
   if (ctx.device.platform == "Android") return;
   // Looked up, not created: before the UI exists (a failed first save at boot) UIManager
   // shows SaveProblem itself when it starts.
-  for (UIManager* ui : ctx.world.FindObjectsOfType<UIManager>()) {
-    if (ui->isInitialized) ui->OnPopupAlert(true, kSaveFailedMessage);
-    break;
-  }
+  const std::vector<UIManager*> ui = ctx.world.FindObjectsOfType<UIManager>();
+  if (!ui.empty() && ui.front()->isInitialized) ui.front()->OnPopupAlert(true, kSaveFailedMessage);
 }
 
 std::string DataManager::AES_encrypt(const std::string& Input) const { return EncryptToBase64(Input, Key()); }
