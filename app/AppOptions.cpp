@@ -66,9 +66,11 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
       o.screenshot = value();
     else if (a == "--audio-capture")
       o.audioCapture = value();
-    else if (a == "--data-dir")
+    else if (a == "--data-dir") {
+      // Empty would silently mean the default folder: the player's real save, not the one asked for.
       o.dataDir = value();
-    else if (a == "--set")
+      if (o.dataDir.empty()) throw UsageError("--data-dir needs a folder, got an empty path");
+    } else if (a == "--set")
       o.assignments.push_back(value());
     else if (a == "--log")
       o.log = true;

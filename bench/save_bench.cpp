@@ -5,6 +5,7 @@
 #include "engine/core/Context.h"
 #include "game/data/DataManager.h"
 #include "game/data/SaveFile.h"
+#include "tests/data/SaveKeyForTests.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -40,6 +41,7 @@ BENCHMARK(BM_DecodeSave);
 struct Store {
   Store() {
     ctx.log.SetEcho(false);
+    ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
     ctx.dataFolder = folder;
     ctx.prefs.Open(folder + "/prefs.json");
     game::DataManager::Instance()->Initialize();

@@ -2,11 +2,14 @@
 #include "game/data/DataManager.h"
 
 #include <climits>
-#include <random>
+#include <filesystem>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/Context.h"
 #include "engine/platform/Files.h"
 #include "game/ui/ShowToast.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -14,12 +17,36 @@ using rebound::Context;
 
 namespace {
 constexpr const char* kSaveFileName = "/GameInfo.dat";
+// What an interrupted atomic write leaves beside the file (see WriteFileAtomic).
+constexpr std::string_view kSaveTemporaryPrefix = "GameInfo.dat.tmp.";
+
+// A saved value as the record holds it, and back; the list travels as its text.
+template <class T>
+const T& RecordValue(const T& v) {
+  return v;
+}
+std::string RecordValue(const std::vector<int32_t>& list) { return ConvertListToString(list); }
+template <class T>
+T StoreValue(const T& v, const T& /*current*/) {
+  return v;
+}
+// An empty list text keeps the store's current list (FixListValueCount fills it afterwards).
+std::vector<int32_t> StoreValue(const std::string& text, const std::vector<int32_t>& current) {
+  return text.empty() ? current : ConvertStringToList(text);
+}
+// Values, one per row of kGameInfoFields in row order, into the store's fields.
+template <class Store, class Values, size_t... I>
+void AssignToStore(Store& store, Values& values, std::index_sequence<I...>) {
+  ((std::get<I>(kGameInfoFields).store(store) = std::move(std::get<I>(values))), ...);
+}
 }  // namespace
 
 DataManager::DataManager() {
+  // Checked when the store starts (Initialize), so a missing setting stops the boot with a clear
+  // error before any file is read, moved or written.
   const rebound::Settings& s = Context::Current().settings;
-  aesKey = s.Get("save.aesKey", kDefaultAesKey);
-  aesIV = s.Get("save.aesIV", kDefaultAesIV);
+  aesKey = s.Get("save.aesKey");
+  aesIV = s.Get("save.aesIV");
 }
 
 void DataManager::Initialize() {
@@ -27,7 +54,9 @@ void DataManager::Initialize() {
   _isInitialized = true;
   Context& ctx = Context::Current();
   if (ctx.dataFolder.empty()) throw std::runtime_error("DataManager: no data folder is set");
+  Key();  // throws when the settings lack the pair
   GameInfoPath = ctx.dataFolder + kSaveFileName;
+  RemoveStaleTemporaries(ctx);
   // The remote ad configuration task starts here once the ads subsystem exists.
   const bool existing = rebound::FileExists(GameInfoPath);
   try {
@@ -40,6 +69,23 @@ void DataManager::Initialize() {
       // was read, so there is nothing to keep aside; the next save tries again.
       ctx.log.Error(std::string("DataManager: the new player's save failed: ") + e.what());
     }
+  }
+}
+
+// Only the save file's own temporaries: another file in the folder may be anyone's. A temporary of
+// a second game process writing at this very moment would go too, and that process's save then
+// fails loudly; one data folder serves one process.
+void DataManager::RemoveStaleTemporaries(Context& ctx) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator it(ctx.dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= kSaveTemporaryPrefix.size() || !name.starts_with(kSaveTemporaryPrefix)) continue;
+    std::error_code kind;
+    if (!it->is_regular_file(kind)) continue;
+    std::error_code removed;
+    if (!fs::remove(it->path(), removed) && removed)
+      ctx.log.Warning("DataManager: cannot remove " + it->path().string() + ": " + removed.message());
   }
 }
 
@@ -74,25 +120,13 @@ void DataManager::Load_GameInfo() {
   const std::string json = DecodeSaveFile(*bytes, Key());
   GameInfoData r;
   if (!json.empty()) r = GameInfoFromJson(json);
-  // Everything that can fail is done before the first field changes.
-  std::vector<int32_t> list = AchievementsClearList;
-  if (!r.AchievementsClearListString.empty()) list = ConvertStringToListInt(r.AchievementsClearListString);
-
-  LoggedUser = r.LoggedUser;
-  DeviceID = r.DeviceID;
-  UserID = r.UserID;
-  TotalGamePlayCnt = r.TotalGamePlayCnt;
-  TopScore = r.TopScore;
-  SoundMute = r.SoundMute;
-  CountryCode = r.CountryCode;
-  CurrentAdsTearNumber = r.CurrentAdsTearNumber;
-  AdsVideoPercent = r.AdsVideoPercent;
-  TotalShowRewardAdsCount = r.TotalShowRewardAdsCount;
-  TotalPlayTime = r.TotalPlayTime;
-  LastLogOutTimeStamp = r.LastLogOutTimeStamp;
-  FirstAdsDataLoadComplete = r.FirstAdsDataLoadComplete;
-  CloudSaveSuccesed = r.CloudSaveSuccesed;
-  AchievementsClearList = std::move(list);
+  // Every value is converted before the first field changes (a bad list text throws here).
+  auto loaded = std::apply(
+      [&](const auto&... f) {
+        return std::make_tuple(StoreValue(r.*f.record, f.store(std::as_const(*this)))...);
+      },
+      kGameInfoFields);
+  AssignToStore(*this, loaded, std::make_index_sequence<std::tuple_size_v<decltype(loaded)>>{});
   FixListValueCount(AchievementsClearList, _achievementsCnt);
 }
 
@@ -108,21 +142,7 @@ void DataManager::SetUpNewPlayer() {
 
 GameInfoData DataManager::ToRecord() const {
   GameInfoData r;
-  r.LoggedUser = LoggedUser;
-  r.DeviceID = DeviceID;
-  r.UserID = UserID;
-  r.TotalGamePlayCnt = TotalGamePlayCnt;
-  r.TopScore = TopScore;
-  r.SoundMute = SoundMute;
-  r.CountryCode = CountryCode;
-  r.CurrentAdsTearNumber = CurrentAdsTearNumber;
-  r.AdsVideoPercent = AdsVideoPercent;
-  r.TotalShowRewardAdsCount = TotalShowRewardAdsCount;
-  r.TotalPlayTime = TotalPlayTime;
-  r.LastLogOutTimeStamp = LastLogOutTimeStamp;
-  r.FirstAdsDataLoadComplete = FirstAdsDataLoadComplete;
-  r.CloudSaveSuccesed = CloudSaveSuccesed;
-  r.AchievementsClearListString = ConvertLIstToString(AchievementsClearList);
+  ForEachGameInfoField([&](const auto& f) { r.*f.record = RecordValue(f.store(*this)); });
   return r;
 }
 
@@ -132,8 +152,27 @@ void DataManager::Save_GameInfo() {
                                  ? "DataManager: the save path is not set (Initialize first)"
                                  : "DataManager: saving is off for this session: " + LoadProblem);
   }
-  rebound::WriteFileAtomic(GameInfoPath, EncodeSaveFile(GameInfoToJson(ToRecord()), Key()));
+  const std::string file = EncodeSaveFile(GameInfoToJson(ToRecord()), Key());
+  try {
+    rebound::WriteFileAtomic(GameInfoPath, file);
+  } catch (const std::exception& e) {
+    if (SaveProblem.empty()) {
+      SaveProblem = e.what();
+      TellSaveProblem();
+    }
+    throw;  // the caller logs it, this time and every later time
+  }
   Context::Current().trace.Emit("save");
+}
+
+void DataManager::TellSaveProblem() {
+  Context& ctx = Context::Current();
+  ShowToast::Instance().OnMessage(kSaveFailedMessage);
+  if (ctx.device.platform == "Android") return;
+  // Looked up, not created: before the UI exists (a failed first save at boot) UIManager
+  // shows SaveProblem itself when it starts.
+  const std::vector<UIManager*> ui = ctx.world.FindObjectsOfType<UIManager>();
+  if (!ui.empty() && ui.front()->isInitialized) ui.front()->OnPopupAlert(true, kSaveFailedMessage);
 }
 
 std::string DataManager::AES_encrypt(const std::string& Input) const { return EncryptToBase64(Input, Key()); }
@@ -156,14 +195,21 @@ std::vector<int32_t>& DataManager::FixListValueCount(std::vector<int32_t>& list,
 
 std::string DataManager::GetUniqueID() {
   Context& ctx = Context::Current();
-  if (ctx.prefs.HasKey("ID")) return ctx.prefs.GetString("ID");
+  // A stored id that is not a non-empty string (hand-edited, or written by a broken build) is
+  // no id: a new one is made and replaces it.
+  if (std::string stored = ctx.prefs.GetString("ID"); !stored.empty()) return stored;
   using namespace std::chrono;
+  // The store's wall clock and the context's seed, so that a run with a fixed clock and seed
+  // makes the same id every time. The draw comes from a generator of its own seeded with the
+  // context's seed: taken from ctx.random itself, it would shift every later gameplay draw for
+  // a new player only, and one seed would play differently on a first launch and the next.
+  const DataManager* store = Instance();
+  const WallClock::time_point now = store ? store->wallClock() : WallClock::now();
+  rebound::Random draw(ctx.random.seed());
   // Seconds since 1970-01-01 08:00:00 UTC.
-  const double s = duration<double>(WallClock::now().time_since_epoch()).count() - 8 * 3600.0;
+  const double s = duration<double>(now.time_since_epoch()).count() - 8 * 3600.0;
   const float t = static_cast<float>(ctx.time.time) * 1000000.0f;  // single precision, as specified
-  std::mt19937 gen(static_cast<uint32_t>(std::random_device{}()) ^
-                   static_cast<uint32_t>(steady_clock::now().time_since_epoch().count()));
-  const int32_t r = std::uniform_int_distribution<int32_t>(0, 999999999)(gen);
+  const int32_t r = draw.Range(0, 1000000000);
   const std::string id = ctx.device.systemLanguage + "-" + ctx.device.platform + "-" +
                          HexUpper(RoundToInt32(s)) + "-" + HexUpper(RoundToInt32(static_cast<double>(t))) +
                          "-" + HexUpper(r);

@@ -12,6 +12,10 @@
 //   raises every error, and changes no field when it does. A new player whose first file cannot
 //   be written plays on in memory with one logged error (nothing was read, nothing is moved).
 // - The device id's numbers and the day count saturate instead of overflowing.
+// - The key and IV come from the settings only; Initialize refuses to start without them, before
+//   any file is touched. Temporaries an interrupted save left beside the file go at start.
+// - The first save of a launch that cannot be written is told to the player once (SaveProblem);
+//   Save_GameInfo still raises it, and every failure is logged by its caller.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -53,7 +57,7 @@ class DataManager : public Singleton::SB<DataManager> {
   bool NewRecord = false;
   int32_t CurrentScore = 0;
   int32_t ShowAdsReward_Video = 20;
-  std::string aesKey;  // setting "save.aesKey" (a secret), read at construction
+  std::string aesKey;  // setting "save.aesKey" (a secret), read at construction; never logged
   std::string aesIV;   // setting "save.aesIV" (a secret)
 
   // --- other subsystems' fields that the store's operations touch ---
@@ -74,6 +78,10 @@ class DataManager : public Singleton::SB<DataManager> {
   std::string LoadProblem;
   // What the player is told about it: a toast on Android, the alert popup elsewhere.
   static constexpr const char* kUnreadableMessage = "Save data could not be read. Starting as a new player.";
+  // Set by the first save of this launch that could not be written: why. The player is told
+  // once (a toast on Android, the alert popup elsewhere); later failures reach only the log.
+  std::string SaveProblem;
+  static constexpr const char* kSaveFailedMessage = "Save data could not be written. Progress may be lost.";
   // The wall clock of the time stamps and records (tests freeze it).
   std::function<WallClock::time_point()> wallClock = [] { return WallClock::now(); };
 
@@ -114,8 +122,10 @@ class DataManager : public Singleton::SB<DataManager> {
  private:
   void SetUpNewPlayer();
   void RecoverFromUnreadableSave(const std::string& reason);
+  void RemoveStaleTemporaries(rebound::Context& ctx);
+  void TellSaveProblem();
   GameInfoData ToRecord() const;
-  SaveKey Key() const { return {aesKey, aesIV}; }
+  SaveKey Key() const { return CheckedSaveKey(aesKey, aesIV); }
 
   int32_t _achievementsCnt = 5;
   bool _isInitialized = false;

@@ -83,6 +83,13 @@ void Read(const Json& j, const char* key, double& out) {
   out = v;
 }
 
+template <class T>
+const T& Written(const T& v) {
+  return v;
+}
+// JSON has no NaN or infinity; such a value (never made by any flow) is written as 0.0.
+double Written(double v) { return std::isfinite(v) ? v : 0.0; }
+
 template <class F>
 auto Layer(const char* layer, F&& f) {
   try {
@@ -98,22 +105,7 @@ auto Layer(const char* layer, F&& f) {
 
 std::string GameInfoToJson(const GameInfoData& d) {
   Json j = Json::object();
-  j["LoggedUser"] = d.LoggedUser;
-  j["DeviceID"] = d.DeviceID;
-  j["UserID"] = d.UserID;
-  j["TotalGamePlayCnt"] = d.TotalGamePlayCnt;
-  j["TopScore"] = d.TopScore;
-  j["SoundMute"] = d.SoundMute;
-  j["CountryCode"] = d.CountryCode;
-  j["CurrentAdsTearNumber"] = d.CurrentAdsTearNumber;
-  j["AdsVideoPercent"] = d.AdsVideoPercent;
-  j["TotalShowRewardAdsCount"] = d.TotalShowRewardAdsCount;
-  j["TotalPlayTime"] = d.TotalPlayTime;
-  // JSON has no NaN or infinity; such a value (never made by any flow) is written as 0.0.
-  j["LastLogOutTimeStamp"] = std::isfinite(d.LastLogOutTimeStamp) ? d.LastLogOutTimeStamp : 0.0;
-  j["FirstAdsDataLoadComplete"] = d.FirstAdsDataLoadComplete;
-  j["CloudSaveSuccesed"] = d.CloudSaveSuccesed;
-  j["AchievementsClearListString"] = d.AchievementsClearListString;
+  ForEachGameInfoField([&](const auto& f) { j[f.key] = Written(d.*f.record); });
   // Strings that are not UTF-8 (an id from a broken platform) must not stop a save.
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -132,22 +124,19 @@ GameInfoData GameInfoFromJson(std::string_view text) {
   }
   if (!j.is_object()) throw SaveFileError("save record: the JSON text is not an object");
   GameInfoData d;
-  Read(j, "LoggedUser", d.LoggedUser);
-  Read(j, "DeviceID", d.DeviceID);
-  Read(j, "UserID", d.UserID);
-  Read(j, "TotalGamePlayCnt", d.TotalGamePlayCnt);
-  Read(j, "TopScore", d.TopScore);
-  Read(j, "SoundMute", d.SoundMute);
-  Read(j, "CountryCode", d.CountryCode);
-  Read(j, "CurrentAdsTearNumber", d.CurrentAdsTearNumber);
-  Read(j, "AdsVideoPercent", d.AdsVideoPercent);
-  Read(j, "TotalShowRewardAdsCount", d.TotalShowRewardAdsCount);
-  Read(j, "TotalPlayTime", d.TotalPlayTime);
-  Read(j, "LastLogOutTimeStamp", d.LastLogOutTimeStamp);
-  Read(j, "FirstAdsDataLoadComplete", d.FirstAdsDataLoadComplete);
-  Read(j, "CloudSaveSuccesed", d.CloudSaveSuccesed);
-  Read(j, "AchievementsClearListString", d.AchievementsClearListString);
+  ForEachGameInfoField([&](const auto& f) { Read(j, f.key, d.*f.record); });
   return d;
+}
+
+SaveKey CheckedSaveKey(std::string key, std::string iv) {
+  for (const auto& [setting, text] : {std::pair{"save.aesKey", &key}, std::pair{"save.aesIV", &iv}}) {
+    if (text->empty())
+      throw SaveFileError(std::string("save key: the setting \"") + setting + "\" is not set");
+    if (text->size() != 16)
+      throw SaveFileError(std::string("save key: the setting \"") + setting + "\" must be 16 bytes, it has " +
+                          std::to_string(text->size()));
+  }
+  return {std::move(key), std::move(iv)};
 }
 
 std::string EncryptToBase64(std::string_view json, const SaveKey& k) {

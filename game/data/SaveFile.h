@@ -3,10 +3,13 @@
 // over bytes, no files and no context, so the fuzz target and the save tool share them with
 // DataManager. Every failure is a SaveFileError whose text says which layer failed and why.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -36,13 +39,98 @@ struct GameInfoData {
   friend bool operator==(const GameInfoData&, const GameInfoData&) = default;
 };
 
-// The AES key and IV texts (16 bytes each; settings "save.aesKey" and "save.aesIV").
+// The saved fields, one row each in JSON key order: the key, the record's member and an accessor
+// for the store's member that keeps the value between saves (DataManager; the accessor is a
+// generic lambda, so this header needs no DataManager and only the store instantiates it). The
+// kind follows from the member types: boolean, int32, double or string, and for
+// "AchievementsClearListString" the list text of a list of int32 in the store. Every conversion
+// walks this table (JSON both ways, record to and from the store): a field is saved exactly when
+// it has a row, and the check below refuses a record member that has none.
+template <class T, class StoreMember>
+struct GameInfoField {
+  const char* key;
+  T GameInfoData::*record;
+  StoreMember store;
+};
+template <class T, class StoreMember>
+constexpr GameInfoField<T, StoreMember> Field(const char* key, T GameInfoData::*record, StoreMember store) {
+  return {key, record, store};
+}
+
+inline constexpr auto kGameInfoFields = std::make_tuple(
+    Field(
+        "LoggedUser", &GameInfoData::LoggedUser, [](auto& s) -> auto& { return s.LoggedUser; }),
+    Field(
+        "DeviceID", &GameInfoData::DeviceID, [](auto& s) -> auto& { return s.DeviceID; }),
+    Field(
+        "UserID", &GameInfoData::UserID, [](auto& s) -> auto& { return s.UserID; }),
+    Field(
+        "TotalGamePlayCnt", &GameInfoData::TotalGamePlayCnt,
+        [](auto& s) -> auto& { return s.TotalGamePlayCnt; }),
+    Field(
+        "TopScore", &GameInfoData::TopScore, [](auto& s) -> auto& { return s.TopScore; }),
+    Field(
+        "SoundMute", &GameInfoData::SoundMute, [](auto& s) -> auto& { return s.SoundMute; }),
+    Field(
+        "CountryCode", &GameInfoData::CountryCode, [](auto& s) -> auto& { return s.CountryCode; }),
+    Field(
+        "CurrentAdsTearNumber", &GameInfoData::CurrentAdsTearNumber,
+        [](auto& s) -> auto& { return s.CurrentAdsTearNumber; }),
+    Field(
+        "AdsVideoPercent", &GameInfoData::AdsVideoPercent,
+        [](auto& s) -> auto& { return s.AdsVideoPercent; }),
+    Field(
+        "TotalShowRewardAdsCount", &GameInfoData::TotalShowRewardAdsCount,
+        [](auto& s) -> auto& { return s.TotalShowRewardAdsCount; }),
+    Field(
+        "TotalPlayTime", &GameInfoData::TotalPlayTime, [](auto& s) -> auto& { return s.TotalPlayTime; }),
+    Field(
+        "LastLogOutTimeStamp", &GameInfoData::LastLogOutTimeStamp,
+        [](auto& s) -> auto& { return s.LastLogOutTimeStamp; }),
+    Field(
+        "FirstAdsDataLoadComplete", &GameInfoData::FirstAdsDataLoadComplete,
+        [](auto& s) -> auto& { return s.FirstAdsDataLoadComplete; }),
+    Field(
+        "CloudSaveSuccesed", &GameInfoData::CloudSaveSuccesed,
+        [](auto& s) -> auto& { return s.CloudSaveSuccesed; }),
+    Field(
+        "AchievementsClearListString", &GameInfoData::AchievementsClearListString,
+        [](auto& s) -> auto& { return s.AchievementsClearList; }));
+
+// Calls fn(row) for every row of kGameInfoFields, in order.
+template <class Fn>
+void ForEachGameInfoField(Fn&& fn) {
+  std::apply([&](const auto&... row) { (fn(row), ...); }, kGameInfoFields);
+}
+
+namespace detail {
+// Counts an aggregate's members by how many initialisers it accepts.
+struct AnyMember {
+  template <class T>
+  operator T() const;  // never defined: only asked about in unevaluated contexts
+};
+template <class T, class... Given>
+consteval size_t MemberCount() {
+  if constexpr (requires { T{Given{}..., AnyMember{}}; })
+    return MemberCount<T, Given..., AnyMember>();
+  else
+    return sizeof...(Given);
+}
+}  // namespace detail
+
+static_assert(detail::MemberCount<GameInfoData>() == std::tuple_size_v<decltype(kGameInfoFields)>,
+              "every member of GameInfoData needs its row in kGameInfoFields, or it is never saved");
+
+// The AES key and IV texts (settings "save.aesKey" and "save.aesIV").
 struct SaveKey {
   std::string key;
   std::string iv;
 };
-inline constexpr std::string_view kDefaultAesKey = "2770417339206072";
-inline constexpr std::string_view kDefaultAesIV = "6027731149380725";
+// Checks the pair the settings gave: each text exactly 16 bytes. A missing (empty) or
+// wrong-length text is a SaveFileError that names the setting and never shows its value. There
+// is no built-in pair to fall back on: a file written with a guessed key could not be read by a
+// build with the right one.
+SaveKey CheckedSaveKey(std::string key, std::string iv);
 
 // One compact object, keys in field order, strings always present ("" when empty).
 std::string GameInfoToJson(const GameInfoData& data);

@@ -14,7 +14,13 @@ int RunSaveCommand(const std::vector<std::string>& args, const rebound::Settings
     err << "rebound: usage: rebound save decode FILE | rebound save encode JSON_FILE OUT_FILE\n";
     return 2;
   }
-  const SaveKey key{settings.Get("save.aesKey", kDefaultAesKey), settings.Get("save.aesIV", kDefaultAesIV)};
+  SaveKey key;
+  try {
+    key = CheckedSaveKey(settings.Get("save.aesKey"), settings.Get("save.aesIV"));
+  } catch (const SaveFileError& e) {
+    err << "rebound save " << args[1] << ": " << e.what() << "\n";
+    return 1;
+  }
   const std::string& in = args[2];
   try {
     const auto bytes = rebound::ReadTextFile(in);

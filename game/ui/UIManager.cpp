@@ -73,10 +73,15 @@ void UIManager::Initialize() {
   SetButton();
   SetUIActivity();
   isInitialized = true;
-  // Off Android the toast is silent, so a save file that could not be read is told here.
+  // Off Android the toast is silent, so a save file that could not be read, or a first save at
+  // boot that could not be written, is told here.
   game::DataManager* data = game::DataManager::Instance();
-  if (data && !data->LoadProblem.empty() && Context::Current().device.platform != "Android")
-    OnPopupAlert(true, game::DataManager::kUnreadableMessage);
+  if (data && Context::Current().device.platform != "Android") {
+    if (!data->LoadProblem.empty())
+      OnPopupAlert(true, game::DataManager::kUnreadableMessage);
+    else if (!data->SaveProblem.empty())
+      OnPopupAlert(true, game::DataManager::kSaveFailedMessage);
+  }
 }
 
 void UIManager::Init_UI() {

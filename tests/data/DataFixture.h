@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "data/SaveKeyForTests.h"
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Files.h"
@@ -31,6 +32,7 @@ class DataTest : public ::testing::Test {
     ctx = std::make_unique<rebound::Context>();
     ctx->log.SetEcho(false);
     ctx->log.SetCapture(true);
+    ctx->settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
     ctx->dataFolder = folder;
     ctx->prefs.Open(folder + "/prefs.json");
     ctx->device.reachabilityMode = rebound::Device::ReachabilityMode::Online;

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "data/SaveKeyForTests.h"
 #include "engine/platform/Crypto.h"
 #include "engine/platform/Nrbf.h"
 #include "game/data/SaveFile.h"

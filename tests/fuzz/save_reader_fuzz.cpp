@@ -10,6 +10,7 @@
 #include "engine/platform/Nrbf.h"
 #include "engine/platform/Utf8.h"
 #include "game/data/SaveFile.h"
+#include "tests/data/SaveKeyForTests.h"
 
 namespace {
 

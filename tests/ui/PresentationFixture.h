@@ -13,6 +13,7 @@ namespace rebound::testing {
 class PresentationTest : public EngineTest {
  protected:
   PresentationTest() {
+    ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");  // the save key among them
     ctx.resources.AddRoot(REBOUND_ASSETS_DIR);
     ctx.resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
     game::InstallGame(ctx);
