@@ -16,6 +16,10 @@
 #include "game/gameplay/PlayerController.h"
 #include "tests/support/TempFolder.h"
 
+using game::GameManager;
+using game::ObjectComponent;
+using game::PlayerController;
+
 namespace {
 
 using namespace rebound;

@@ -2,6 +2,8 @@
 
 #include "engine/core/Context.h"
 
+namespace game {
+
 TotalAdsManager& TotalAdsManager::Instance() { return rebound::Context::Current().Plain<TotalAdsManager>(); }
 
 void TotalAdsManager::ShowAds(AdsType type, bool isOn) {
@@ -19,3 +21,5 @@ void TotalAdsManager::ShowAds(AdsType type, bool isOn) {
 void TotalAdsManager::ShowBanner(bool isOn) {
   rebound::Context::Current().log.Info(isOn ? "banner: requested" : "banner: hidden");
 }
+
+}  // namespace game

@@ -2,6 +2,8 @@
 // banner once. The network adapters and the percentage draws live with the ads subsystem.
 #pragma once
 
+namespace game {
+
 class TotalAdsManager {
  public:
   enum class AdsType { Banner = 0, Panel = 1, Video = 2 };
@@ -14,3 +16,5 @@ class TotalAdsManager {
   void ShowAds(AdsType type, bool isOn);
   void ShowBanner(bool isOn);
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/Resources.h"
 #include "game/data/DataManager.h"
 
+namespace game {
+
 using rebound::AudioSource;
 using rebound::Context;
 using rebound::GameObject;
@@ -186,3 +188,5 @@ rebound::Task SoundManager::PlayAndRecycle(SoundType soundType, Ref<GameObject> 
     if (audio) ctx.world.Destroy(audio.Get());
   }
 }
+
+}  // namespace game

@@ -17,6 +17,8 @@
 #include "engine/core/Template.h"
 #include "game/core/Singleton.h"
 
+namespace game {
+
 class SoundManager : public Singleton::SB<SoundManager> {
  public:
   enum class SoundType { Logo = 0, Title = 1, BGM = 2, Effect = 3, Object = 4, Voice = 5, UI = 6, All = 7 };
@@ -58,3 +60,5 @@ class SoundManager : public Singleton::SB<SoundManager> {
 
   rebound::GameObject* SpawnAudio(const char* name);
 };
+
+}  // namespace game

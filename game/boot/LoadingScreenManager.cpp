@@ -6,13 +6,16 @@
 #include "engine/core/Resources.h"
 #include "engine/ui/Widgets.h"
 
+namespace game {
+
 using rebound::Context;
 using rebound::GameObject;
 
 void LoadingScreenManager::Initialize() {
   if (isInitialized) return;
   Context& ctx = Context::Current();
-  GameObject* root = rebound::Instantiate(ctx.world, ctx.resources.LoadTemplate("UI/UI_Loading"), gameObject());
+  GameObject* root =
+      rebound::Instantiate(ctx.world, ctx.resources.LoadTemplate("UI/UI_Loading"), gameObject());
   if (!root) ctx.log.Error("LoadingScreenManager: the template UI/UI_Loading did not load");
   _ui_loading_Root = root;
   if (root) {
@@ -38,3 +41,5 @@ bool LoadingScreenManager::IsCovering() const {
   const GameObject* root = _ui_loading_Root.Get();
   return root && root->activeInHierarchy();
 }
+
+}  // namespace game

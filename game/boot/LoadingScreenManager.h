@@ -7,6 +7,8 @@
 #include "engine/core/Ref.h"
 #include "game/core/Singleton.h"
 
+namespace game {
+
 class LoadingScreenManager : public Singleton::SB<LoadingScreenManager> {
  public:
   // Once only: builds the cover from "UI/UI_Loading" under the manager's object, hidden.
@@ -20,3 +22,5 @@ class LoadingScreenManager : public Singleton::SB<LoadingScreenManager> {
   rebound::Ref<rebound::GameObject> _ui_loading_Root;
   bool isInitialized = false;
 };
+
+}  // namespace game

@@ -3,7 +3,7 @@
 // refers to its states and never deletes them.
 #pragma once
 
-namespace FSM {
+namespace game::FSM {
 
 template <class T>
 class FSMState {
@@ -50,4 +50,4 @@ class FiniteStateMachine {
   FSMState<T>* _globalState = nullptr;
 };
 
-}  // namespace FSM
+}  // namespace game::FSM

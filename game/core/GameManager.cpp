@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "engine/core/Context.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Input.h"
+#include "engine/core/Resources.h"
 #include "game/ads/TotalAdsManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/data/DataManager.h"
@@ -16,6 +16,8 @@
 #include "game/social/SocialManager.h"
 #include "game/ui/ShowToast.h"
 #include "game/ui/UIManager.h"
+
+namespace game {
 
 using rebound::Context;
 using rebound::GameObject;
@@ -461,3 +463,5 @@ rebound::Task GameManager::LineClearDirection() {
   if (sweeper) pools.Recycle(sweeper.Get());
   if (UIManager* ui = UIManager::Instance()) ui->SetPlayScore(_currentScore);
 }
+
+}  // namespace game

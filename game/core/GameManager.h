@@ -20,6 +20,8 @@
 #include "game/core/FSM.h"
 #include "game/core/Singleton.h"
 
+namespace game {
+
 class PlayerController;
 
 class GameManager : public Singleton::SB<GameManager> {
@@ -148,3 +150,5 @@ class GameManager : public Singleton::SB<GameManager> {
 
 // "GameManager ModeStates not found : {0} [ {1} ]"
 std::string ModeStateName(GameManager::ModeStates s);
+
+}  // namespace game

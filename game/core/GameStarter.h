@@ -2,7 +2,11 @@
 #pragma once
 #include "engine/core/Behaviour.h"
 
+namespace game {
+
 class GameStarter : public rebound::Behaviour {
  public:
   void Start() override;
 };
+
+}  // namespace game

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <typeindex>
 
 #include "engine/core/Behaviour.h"
@@ -14,14 +15,19 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeName.h"
 
-namespace Singleton {
+namespace game::Singleton {
 
 class SingletonBehaviour : public rebound::Behaviour {};
 
-// T's full type name, as the created object's name ("GameManager", "ns.Type").
+// T's full type name, as the created object's name ("GameManager", "ns.Type"). The game's own
+// namespace stands for the root namespace the game's types have in the system, so it is left out:
+// game::GameManager is "GameManager".
 template <class T>
 std::string TypeFullName() {
-  return rebound::TypeName(typeid(T));
+  constexpr std::string_view kGameNamespace = "game.";
+  std::string name = rebound::TypeName(typeid(T));
+  if (name.starts_with(kGameNamespace)) name.erase(0, kGameNamespace.size());
+  return name;
 }
 
 template <class T>
@@ -67,4 +73,4 @@ class SB : public SingletonBehaviour {
   }
 };
 
-}  // namespace Singleton
+}  // namespace game::Singleton

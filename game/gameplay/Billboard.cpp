@@ -6,6 +6,8 @@
 #include "engine/core/Properties.h"
 #include "engine/render/MeshRenderer.h"
 
+namespace game {
+
 void Billboard::Update() {
   const rebound::Camera* cam = rebound::Camera::main(world());
   rebound::GameObject* go = gameObject();
@@ -23,3 +25,5 @@ void Billboard::Update() {
 }
 
 void Billboard::Load(const rebound::Properties& props) { foward = props.Bool("foward", foward); }
+
+}  // namespace game

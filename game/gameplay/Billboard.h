@@ -2,6 +2,8 @@
 #pragma once
 #include "engine/core/Behaviour.h"
 
+namespace game {
+
 class Billboard : public rebound::Behaviour {
  public:
   // true: face the camera; false: face the camera's position mirrored through the world origin.
@@ -10,3 +12,5 @@ class Billboard : public rebound::Behaviour {
   void Update() override;
   void Load(const rebound::Properties& props) override;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "game/core/GameManager.h"
 
+namespace game {
+
 void ItemComponent::Update() {
   GameManager* gm = GameManager::Instance();
   if (!gm || gm->CurrentModeState != GameManager::ModeStates::GamePlay) return;
@@ -17,3 +19,5 @@ void ItemComponent::OnTriggerEnter(rebound::Collider* other) {
   if (go && (go->CompareTag("Player") || go->CompareTag("BottomWall")))
     rebound::Context::Current().pools.Recycle(gameObject());
 }
+
+}  // namespace game

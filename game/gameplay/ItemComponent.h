@@ -4,6 +4,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/physics/Physics.h"
 
+namespace game {
+
 class ItemComponent : public rebound::Behaviour {
  public:
   void Update() override;
@@ -12,3 +14,5 @@ class ItemComponent : public rebound::Behaviour {
 
   float speed = 2;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Properties.h"
 
+namespace game {
+
 void LV0_RQChanger::Load(const rebound::Properties& props) {
   _renderQueue = props.Int("renderQueue", _renderQueue);
   meshRenderPath_ = props.String("meshRender");
@@ -39,3 +41,5 @@ void LV0_RQChanger::Update() {
   if (rebound::MeshRenderer* r = _meshRender.Get()) _mat = r->material();
   if (_mat) _mat->renderQueue = _renderQueue;
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/core/Ref.h"
 #include "engine/render/MeshRenderer.h"
 
+namespace game {
+
 class LV0_RQChanger : public rebound::Behaviour {
  public:
   rebound::Material* _mat = nullptr;
@@ -25,3 +27,5 @@ class LV0_RQChanger : public rebound::Behaviour {
   std::string meshRenderPath_;
   std::unique_ptr<rebound::Material> ownMat_;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "game/core/GameManager.h"
 
+namespace game {
+
 using rebound::Context;
 
 namespace {
@@ -49,3 +51,5 @@ void ObjectComponent::OnDestroyDirection() {
   if (GameManager* gm = GameManager::Instance()) gm->AddScore(1);
   ctx.pools.Recycle(gameObject());
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/core/Ref.h"
 #include "engine/physics/Physics.h"
 
+namespace game {
+
 class ObjectComponent : public rebound::Behaviour {
  public:
   void Awake() override;
@@ -20,3 +22,5 @@ class ObjectComponent : public rebound::Behaviour {
   bool _isDrop = false;
   float speed = 2;
 };
+
+}  // namespace game

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "engine/core/Context.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Input.h"
+#include "engine/core/Resources.h"
 #include "game/audio/SoundManager.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/ObjectComponent.h"
+
+namespace game {
 
 using rebound::Context;
 using rebound::GameObject;
@@ -164,3 +166,5 @@ void PlayerController::PlayerPause() {
     rb->SetVelocity({0, 0, 0});
   }
 }
+
+}  // namespace game

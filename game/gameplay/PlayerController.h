@@ -9,6 +9,8 @@
 #include "engine/core/Task.h"
 #include "engine/physics/Physics.h"
 
+namespace game {
+
 class PlayerController : public rebound::Behaviour {
  public:
   void Awake() override;
@@ -44,3 +46,5 @@ class PlayerController : public rebound::Behaviour {
   rebound::Vec3 _turnLeft{-3.25f, 5.5f, 0};
   rebound::WaitForSeconds _delay_atkEffect{0.5f};
 };
+
+}  // namespace game

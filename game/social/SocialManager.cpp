@@ -2,6 +2,8 @@
 
 #include "engine/core/Context.h"
 
+namespace game {
+
 SocialManager& SocialManager::Instance() { return rebound::Context::Current().Plain<SocialManager>(); }
 
 bool SocialManager::IsLoggedIn() { return Instance().signedIn; }
@@ -12,3 +14,5 @@ void SocialManager::ShowSelectUI(bool isSaving) {
   rebound::Context::Current().log.Info(isSaving ? "saved games: choose a slot to save"
                                                 : "saved games: choose a slot to load");
 }
+
+}  // namespace game

@@ -1,6 +1,8 @@
 // The door to the Play Games services, as far as the title and game-over screens use it.
 #pragma once
 
+namespace game {
+
 class SocialManager {
  public:
   static SocialManager& Instance();
@@ -13,3 +15,5 @@ class SocialManager {
 
   bool signedIn = false;  // set by the sign-in flow
 };
+
+}  // namespace game

@@ -31,6 +31,3 @@ class ShowToast {
 };
 
 }  // namespace game
-
-// The other managers live in the global namespace and name it unqualified.
-using game::ShowToast;

@@ -10,6 +10,8 @@
 #include "game/core/GameManager.h"
 #include "game/data/DataManager.h"
 
+namespace game {
+
 using rebound::Context;
 using rebound::GameObject;
 using rebound::Label;
@@ -256,3 +258,5 @@ void UIManager::OnPopupSelection(bool state, int type) {
     if (Label* l = _label_popupSelection_desc.Get()) l->text = "SAVE THE DATA?";
   Show(_popup_selection.Get(), state);
 }
+
+}  // namespace game

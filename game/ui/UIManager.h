@@ -11,6 +11,8 @@
 #include "engine/ui/Widgets.h"
 #include "game/core/Singleton.h"
 
+namespace game {
+
 class UIManager : public Singleton::SB<UIManager> {
  public:
   enum class buttonType { MAIN_PLAY = 0, GAMEOVER_RESTART = 1 };
@@ -86,3 +88,5 @@ class UIManager : public Singleton::SB<UIManager> {
   rebound::Ref<rebound::Label> _label_GameOver_score;
   rebound::Ref<rebound::Label> _label_popup_Alert_desc;
 };
+
+}  // namespace game

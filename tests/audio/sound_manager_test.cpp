@@ -11,6 +11,8 @@
 #include "game/data/DataManager.h"
 #include "ui/PresentationFixture.h"
 
+using game::SoundManager;
+
 namespace rebound::testing {
 namespace {
 

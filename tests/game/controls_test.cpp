@@ -14,6 +14,12 @@
 #include "game/social/SocialManager.h"
 #include "game/ui/UIManager.h"
 
+using game::GameManager;
+using game::LoadingScreenManager;
+using game::SocialManager;
+using game::SoundManager;
+using game::UIManager;
+
 namespace {
 
 using game::testing::GameTest;

@@ -3,6 +3,9 @@
 #include "engine/physics/Physics.h"
 #include "game/gameplay/ObjectComponent.h"
 
+using game::GameManager;
+using game::ObjectComponent;
+
 namespace {
 
 using game::testing::GameTest;

@@ -5,6 +5,10 @@
 #include "game/boot/LoadingScreenManager.h"
 #include "game/ui/UIManager.h"
 
+using game::GameManager;
+using game::LoadingScreenManager;
+using game::UIManager;
+
 namespace {
 
 using game::testing::GameTest;

@@ -16,6 +16,12 @@
 #include "game/gameplay/ObjectComponent.h"
 #include "game/ui/UIManager.h"
 
+using game::GameManager;
+using game::ItemComponent;
+using game::ObjectComponent;
+using game::PlayerController;
+using game::UIManager;
+
 namespace {
 
 using game::testing::GameTest;

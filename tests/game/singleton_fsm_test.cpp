@@ -6,6 +6,9 @@
 #include "game/core/FSM.h"
 #include "game/core/Singleton.h"
 
+namespace FSM = game::FSM;
+namespace Singleton = game::Singleton;
+
 // Global namespace on purpose: the created object is named after the full type name.
 struct AlphaManager : Singleton::SB<AlphaManager> {
   int awakes = 0;
@@ -19,6 +22,12 @@ struct BetaManager : Singleton::SB<BetaManager> {};
 namespace tools {
 struct Gamma : Singleton::SB<Gamma> {};
 }  // namespace tools
+namespace game {
+struct Delta : Singleton::SB<Delta> {};
+namespace tools {
+struct Epsilon : Singleton::SB<Epsilon> {};
+}  // namespace tools
+}  // namespace game
 
 namespace {
 
@@ -39,6 +48,9 @@ TEST_F(SingletonTest, FirstAccessCreatesASurvivingObjectNamedAfterTheType) {
   EXPECT_EQ(AlphaManager::Instance(), a);
   EXPECT_EQ(ctx.world.ObjectCount(), 1u);
   EXPECT_EQ(tools::Gamma::Instance()->gameObject()->name(), "tools.Gamma");
+  // The game's own namespace is the root the game's managers live in: "GameManager", "DataManager".
+  EXPECT_EQ(game::Delta::Instance()->gameObject()->name(), "Delta");
+  EXPECT_EQ(game::tools::Epsilon::Instance()->gameObject()->name(), "tools.Epsilon");
 }
 
 TEST_F(SingletonTest, APlacedInstanceIsUsedAndNotMarkedToSurvive) {

@@ -8,6 +8,9 @@
 #include "game/gameplay/LV0_RQChanger.h"
 #include "ui/PresentationFixture.h"
 
+using game::Billboard;
+using game::LV0_RQChanger;
+
 namespace rebound::testing {
 namespace {
 

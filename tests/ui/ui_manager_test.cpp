@@ -12,6 +12,10 @@
 #include "game/ui/UIManager.h"
 #include "ui/PresentationFixture.h"
 
+using game::GameManager;
+using game::SoundManager;
+using game::UIManager;
+
 namespace rebound::testing {
 namespace {
 
