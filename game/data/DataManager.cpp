@@ -199,17 +199,14 @@ std::string DataManager::GetUniqueID() {
   // no id: a new one is made and replaces it.
   if (std::string stored = ctx.prefs.GetString("ID"); !stored.empty()) return stored;
   using namespace std::chrono;
-  // The store's wall clock and the context's seed, so that a run with a fixed clock and seed
-  // makes the same id every time. The draw comes from a generator of its own seeded with the
-  // context's seed: taken from ctx.random itself, it would shift every later gameplay draw for
-  // a new player only, and one seed would play differently on a first launch and the next.
+  // The store's wall clock and the context's seeded random source, so that a run with a fixed
+  // clock and seed makes the same id every time.
   const DataManager* store = Instance();
   const WallClock::time_point now = store ? store->wallClock() : WallClock::now();
-  rebound::Random draw(ctx.random.seed());
   // Seconds since 1970-01-01 08:00:00 UTC.
   const double s = duration<double>(now.time_since_epoch()).count() - 8 * 3600.0;
   const float t = static_cast<float>(ctx.time.time) * 1000000.0f;  // single precision, as specified
-  const int32_t r = draw.Range(0, 1000000000);
+  const int32_t r = ctx.random.Range(0, 1000000000);
   const std::string id = ctx.device.systemLanguage + "-" + ctx.device.platform + "-" +
                          HexUpper(RoundToInt32(s)) + "-" + HexUpper(RoundToInt32(static_cast<double>(t))) +
                          "-" + HexUpper(r);

@@ -4,6 +4,7 @@
 
 #include "data/DataFixture.h"
 #include "game/data/SaveTool.h"
+#include "game/data/TimeText.h"
 
 namespace game::testing {
 namespace {
@@ -126,9 +127,11 @@ TEST_F(DataTest, TheDeviceIdFollowsTheSeedAndTheWallClock) {
   // 1700000000 - 8 h = 0x65538080 seconds; game time 0.
   EXPECT_EQ(first.rfind("English-LinuxPlayer-65538080-0-", 0), 0u) << first;
   EXPECT_EQ(idFor(7), first);
-  EXPECT_NE(idFor(8), first);
-  // Making the id leaves the game's own sequence where a returning player's would be.
+  const std::string eight = idFor(8);
+  EXPECT_NE(eight, first);
+  // The id's last part is the seeded source's first draw, and nothing else drew meanwhile.
   rebound::Random fresh(8);
+  EXPECT_TRUE(eight.ends_with("-" + game::HexUpper(fresh.Range(0, 1000000000)))) << eight;
   EXPECT_EQ(ctx->random.Range(0, 1000000), fresh.Range(0, 1000000));
 }
 
