@@ -34,7 +34,6 @@ Context& Context::Current() {
   return *g_current;
 }
 
-bool Context::HasCurrent() { return g_current != nullptr; }
 
 SingletonSlot& Context::Singleton(std::type_index type) {
   const std::lock_guard<std::mutex> guard(singletonsLock_);

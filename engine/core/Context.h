@@ -54,7 +54,6 @@ class Context {
   // contexts live in strict reverse-order lifetimes (tests build one per case). Reserved for the
   // game's single-instance accessors; engine code is handed its context or world instead.
   static Context& Current();
-  static bool HasCurrent();
 
   Log log;
   Settings settings;

@@ -28,7 +28,7 @@ struct EffectLease {
   explicit EffectLease(GameObject* go) : effect(go) {}
   EffectLease(const EffectLease&) = delete;
   ~EffectLease() {
-    if (GameObject* go = effect.Get(); go && Context::HasCurrent()) Context::Current().pools.Recycle(go);
+    if (GameObject* go = effect.Get()) go->world().context().pools.Recycle(go);
   }
 };
 }  // namespace
