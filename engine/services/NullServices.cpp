@@ -11,24 +11,66 @@ void Later(MainThreadQueue& queue, F&& f) {
 }
 }  // namespace
 
+const char* ToString(PlayGamesClient::Status status) {
+  using S = PlayGamesClient::Status;
+  switch (status) {
+    case S::Success:
+      return "Success";
+    case S::TimeoutError:
+      return "TimeoutError";
+    case S::InternalError:
+      return "InternalError";
+    case S::AuthenticationError:
+      return "AuthenticationError";
+    case S::BadInputError:
+      return "BadInputError";
+  }
+  return "InternalError";
+}
+
+const char* ToString(PlayGamesClient::SelectStatus status) {
+  using S = PlayGamesClient::SelectStatus;
+  switch (status) {
+    case S::Selected:
+      return "Selected";
+    case S::Closed:
+      return "Closed";
+    case S::TimeoutError:
+      return "TimeoutError";
+    case S::InternalError:
+      return "InternalError";
+    case S::AuthenticationError:
+      return "AuthenticationError";
+    case S::BadInputError:
+      return "BadInputError";
+  }
+  return "InternalError";
+}
+
 void NullPlayGames::Authenticate(Done done) {
   if (done) Later(queue_, [done] { done(false); });
 }
+void NullPlayGames::LoadFriends(Done done) { Authenticate(std::move(done)); }
 void NullPlayGames::ReportProgress(const std::string&, double, Done done) { Authenticate(std::move(done)); }
 void NullPlayGames::IncrementAchievement(const std::string&, int, Done done) {
   Authenticate(std::move(done));
 }
 void NullPlayGames::ReportScore(int64_t, const std::string&, Done done) { Authenticate(std::move(done)); }
 
-void NullPlayGames::OpenSavedGame(const std::string&, std::function<void(Status, SavedGame)> done) {
-  if (done) Later(queue_, [done] { done(Status::NotAuthenticated, SavedGame{}); });
+void NullPlayGames::ShowSelectSavedGameUI(const ChooserOptions&,
+                                          std::function<void(SelectStatus, SavedGame)> done) {
+  if (done) Later(queue_, [done] { done(SelectStatus::AuthenticationError, SavedGame{}); });
+}
+void NullPlayGames::OpenSavedGame(const std::string&, ConflictPolicy,
+                                  std::function<void(Status, SavedGame)> done) {
+  if (done) Later(queue_, [done] { done(Status::AuthenticationError, SavedGame{}); });
 }
 void NullPlayGames::ReadSavedGame(const SavedGame&, std::function<void(Status, std::vector<uint8_t>)> done) {
-  if (done) Later(queue_, [done] { done(Status::NotAuthenticated, {}); });
+  if (done) Later(queue_, [done] { done(Status::AuthenticationError, {}); });
 }
 void NullPlayGames::CommitSavedGame(const SavedGame&, const std::string&, double, std::vector<uint8_t>,
                                     std::function<void(Status, SavedGame)> done) {
-  if (done) Later(queue_, [done] { done(Status::NotAuthenticated, SavedGame{}); });
+  if (done) Later(queue_, [done] { done(Status::AuthenticationError, SavedGame{}); });
 }
 
 void NullAdNetwork::Load(Kind kind, const std::string&) {

@@ -189,7 +189,8 @@ TEST(NullServicesTest, EveryRequestFailsLaterOnTheMainThreadAndNeverInsideTheCal
   ctx.services.playGames->ReportScore(10, "board",
                                       [&](bool ok) { results.push_back(ok ? "posted" : "not posted"); });
   ctx.services.playGames->OpenSavedGame(
-      "save", [&](PlayGamesClient::Status s, const PlayGamesClient::SavedGame&) {
+      "save", PlayGamesClient::ConflictPolicy::LongestPlaytime,
+      [&](PlayGamesClient::Status s, const PlayGamesClient::SavedGame&) {
         results.push_back(s == PlayGamesClient::Status::Success ? "opened" : "not opened");
       });
   ctx.services.ads.admob->SetListener(
