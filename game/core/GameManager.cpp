@@ -346,12 +346,19 @@ void GameManager::Touch_CloudSave() {
     ui->OnPopupSelection(true, static_cast<int>(CurrentSelectionPopupType));
 }
 
-// The cloud save chain belongs to the Play Games saved-games work, which is not built yet.
-void GameManager::CloudDataSave() { Ctx().log.Warning("cloud save is not available in this build"); }
+void GameManager::CloudDataSave() {
+  if (game::DataManager* data = game::DataManager::Instance()) data->CloudSave();
+}
 
 void GameManager::Touch_CloudLoad() { SocialManager::Instance().ShowSelectUI(false); }
 
-void GameManager::ResetGame() { Ctx().LoadScene("Main"); }
+// The manager and its tasks outlive the scene, so a run's spawn clock would keep going beside
+// the next run's.
+void GameManager::ResetGame() {
+  StopTask("RegenObject");
+  StopTask("ObjectGenerator");
+  Ctx().LoadScene("Main");
+}
 
 // ---- the run ----
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/Nrbf.h"
 #include "game/ui/ShowToast.h"
 #include "game/ui/UIManager.h"
 
@@ -38,6 +39,17 @@ std::vector<int32_t> StoreValue(const std::string& text, const std::vector<int32
 template <class Store, class Values, size_t... I>
 void AssignToStore(Store& store, Values& values, std::index_sequence<I...>) {
   ((std::get<I>(kGameInfoFields).store(store) = std::move(std::get<I>(values))), ...);
+}
+// A whole save file decoded and every value converted for the store, in row order; a bad list
+// text throws here too, so a caller changes no field before this has returned.
+template <class Store>
+auto DecodeStoreValues(const Store& store, std::string_view fileBytes, const SaveKey& key) {
+  const std::string json = DecodeSaveFile(fileBytes, key);
+  GameInfoData r;
+  if (!json.empty()) r = GameInfoFromJson(json);
+  return std::apply(
+      [&](const auto&... f) { return std::make_tuple(StoreValue(r.*f.record, f.store(store))...); },
+      kGameInfoFields);
 }
 }  // namespace
 
@@ -117,15 +129,19 @@ void DataManager::Load_GameInfo() {
   }
   const auto bytes = rebound::ReadTextFile(GameInfoPath);
   if (!bytes) throw std::runtime_error("cannot read " + GameInfoPath);
-  const std::string json = DecodeSaveFile(*bytes, Key());
-  GameInfoData r;
-  if (!json.empty()) r = GameInfoFromJson(json);
-  // Every value is converted before the first field changes (a bad list text throws here).
-  auto loaded = std::apply(
-      [&](const auto&... f) {
-        return std::make_tuple(StoreValue(r.*f.record, f.store(std::as_const(*this)))...);
-      },
-      kGameInfoFields);
+  auto loaded = DecodeStoreValues(*this, *bytes, Key());
+  AssignToStore(*this, loaded, std::make_index_sequence<std::tuple_size_v<decltype(loaded)>>{});
+  FixListValueCount(AchievementsClearList, _achievementsCnt);
+}
+
+void DataManager::Replace_GameInfo(const std::string& text) {
+  if (GameInfoPath.empty()) {
+    throw std::runtime_error(LoadProblem.empty() ? "the save path is not set"
+                                                 : "saving is off for this session: " + LoadProblem);
+  }
+  const std::string file = rebound::nrbf::WriteStringStream(text);
+  auto loaded = DecodeStoreValues(*this, file, Key());
+  rebound::WriteFileAtomic(GameInfoPath, file);
   AssignToStore(*this, loaded, std::make_index_sequence<std::tuple_size_v<decltype(loaded)>>{});
   FixListValueCount(AchievementsClearList, _achievementsCnt);
 }

@@ -102,6 +102,17 @@ class DataManager : public Singleton::SB<DataManager> {
   bool CheckRatingActivity() const;
   bool IsInitialized() const { return _isInitialized; }
 
+  // --- cloud save (DataManagerCloud.cpp): the ends of SocialManager's saved-games chains ---
+  // The confirmed "SAVE THE DATA?": the write chain, under the loading cover while it runs.
+  void CloudSave();
+  // The read chain's end: the loaded text replaces the save file and the store's values, then
+  // the main scene starts again. A text that does not decode as a save record is refused through
+  // ErrorCallback: the file and the values stay as they were, and nothing restarts.
+  void LoadSuccess(const std::string& value);
+  // Both directions' error handler: the cover comes down; the message goes to the log.
+  void ErrorCallback(const std::string& msg);
+  static constexpr const char* kLoadedDataRefused = " LoadSuccess ... Saved Data refused :: ";
+
   // --- play clock operations ---
   double CurrentPlayTime() const { return _currentPlayTime; }
   void SetCurrentPlayTime(double t) { _currentPlayTime = t; }
@@ -125,6 +136,9 @@ class DataManager : public Singleton::SB<DataManager> {
   void RemoveStaleTemporaries(rebound::Context& ctx);
   void TellSaveProblem();
   GameInfoData ToRecord() const;
+  // The save file's one string replaced by `text`: checked as a whole record first (throws then,
+  // nothing changed), written atomically, then every saved value taken from it.
+  void Replace_GameInfo(const std::string& text);
   SaveKey Key() const { return CheckedSaveKey(aesKey, aesIV); }
 
   int32_t _achievementsCnt = 5;

@@ -10,9 +10,5 @@ bool SocialManager::IsLoggedIn() { return Instance().signedIn; }
 
 void SocialManager::ShowAchievementsUI() { rebound::Context::Current().log.Info("achievements screen"); }
 void SocialManager::ShowLeaderboardUI() { rebound::Context::Current().log.Info("leaderboard screen"); }
-void SocialManager::ShowSelectUI(bool isSaving) {
-  rebound::Context::Current().log.Info(isSaving ? "saved games: choose a slot to save"
-                                                : "saved games: choose a slot to load");
-}
 
 }  // namespace game

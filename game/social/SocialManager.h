@@ -1,5 +1,11 @@
 // The door to the Play Games services, as far as the title and game-over screens use it.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/services/PlayGames.h"
 
 namespace game {
 
@@ -14,6 +20,53 @@ class SocialManager {
   void ShowSelectUI(bool isSaving);
 
   bool signedIn = false;  // set by the sign-in flow
+
+  // ---- saved games (SocialManagerCloud.cpp) ----
+  // Both directions open the one saved game kSavedGameName, whatever the chooser's pick was. Its
+  // data is the Base64 text the local save file holds, without the file's framing. Every result
+  // arrives on the main thread through the client's callbacks; one request at a time, a second
+  // replaces the stored handlers. A request ends in exactly one of: the save or load handler, or
+  // the error handler with one of the messages below (texts exact, spaces included).
+  using SavedGame = rebound::PlayGamesClient::SavedGame;
+  using RequestStatus = rebound::PlayGamesClient::Status;
+  using SelectStatus = rebound::PlayGamesClient::SelectStatus;
+  static constexpr const char* kSavedGameName = "ZandleSavedData";
+  static constexpr const char* kSaveChooserTitle = "Select slot to save ";
+  static constexpr const char* kLoadChooserTitle = "Select slot to load ";
+  static constexpr const char* kNotLoggedIn = " Not Logged in ";
+  static constexpr const char* kChooserError = " OnSavedGameSelected Error :: ";
+  static constexpr const char* kOpenToSaveError = " Saved Game Opened To Save ... Error :: ";
+  static constexpr const char* kSavedDataEmpty = " Saved Data is Empty ::  ";
+  static constexpr const char* kWrittenError = " Saved Game Written ... Error ::  ";
+  static constexpr const char* kOpenToReadError = " Saved Game Opened To Read ... Error ::  ";
+  static constexpr const char* kDataReadError = " Saved Game Data Read ... Error :: ";
+
+  void OnSavedGameSelected(SelectStatus status, const SavedGame& game);
+  void SaveToCloud(std::function<void(bool)> callback, std::function<void(const std::string&)> errorCallback);
+  void LoadFromCloud(std::function<void(const std::string&)> callback,
+                     std::function<void(const std::string&)> errorCallback);
+  void OpenSavedGame(const std::string& filename, bool bSave);
+  void OnSavedGameOpenedToSave(RequestStatus status, const SavedGame& game);
+  void SaveGame(const SavedGame& game, std::vector<uint8_t> savedData, double totalPlaytime);
+  void OnSavedGameWritten(RequestStatus status, const SavedGame& game);
+  void OnSavedGameOpenedToRead(RequestStatus status, const SavedGame& game);
+  void LoadGameData(const SavedGame& game);
+  void OnSavedGameDataRead(RequestStatus status, const std::vector<uint8_t>& data);
+  // True from the open of the saved game until the request has ended: a caller raises the loading
+  // cover only then, so a request that failed at once (signed out) never shows it.
+  bool IsCloudRequestRunning() const { return _cloudRequestRunning; }
+
+  bool _isSaving = false;
+  std::function<void(bool)> _savedCallback;
+  std::function<void(const std::string&)> _LoadCallback;
+  std::function<void(const std::string&)> _errorCallback;
+
+ private:
+  // Ends the running request with `msg`: the trace, then the error handler (or, without one, the
+  // cover comes down here, so no ending leaves it up).
+  void CloudFail(bool saving, const std::string& msg);
+  bool _cloudRequestRunning = false;
+  // ---- end of saved games ----
 };
 
 }  // namespace game

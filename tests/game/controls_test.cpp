@@ -44,6 +44,7 @@ class ControlTest : public GameTest, public ::testing::WithParamInterface<Contro
   // Public for the rows of the table.
   using GameTest::Click;
   using GameTest::Count;
+  using GameTest::Frames;
   using GameTest::gm;
   using GameTest::LogHas;
   using GameTest::Seconds;
@@ -110,8 +111,13 @@ const ControlCase kControls[] = {
        EXPECT_EQ(t.ui().label_popupSelection_desc()->text, "SAVE THE DATA?");
        EXPECT_EQ(t.gm().CurrentSelectionPopupType, GameManager::SelectionPopupType::CloudSave);
      }},
+    // Nobody is signed in to the default client: its chooser answers with an error next frame.
     {"button_cloudLoad", "button_cloudLoad", nullptr,
-     [](ControlTest& t) { EXPECT_TRUE(t.LogHas("saved games: choose a slot to load")); }},
+     [](ControlTest& t) {
+       t.Frames(2);
+       EXPECT_TRUE(t.LogHas("ErrorCallback ::  OnSavedGameSelected Error :: AuthenticationError"));
+       EXPECT_FALSE(LoadingScreenManager::Instance()->IsCovering());
+     }},
     // The score board.
     {"button_retry", "button_retry",
      [](ControlTest& t) {
@@ -170,12 +176,13 @@ const ControlCase kControls[] = {
     {"button_selectionYes", "button_selectionYes", [](ControlTest& t) { t.Click("button_cloudSave"); },
      [](ControlTest& t) {
        EXPECT_FALSE(ControlTest::Shown(t.ui().popup_selection()));
-       EXPECT_TRUE(t.LogHas("cloud save is not available in this build"));
+       EXPECT_TRUE(t.LogHas("ErrorCallback ::  Not Logged in ")) << "the save was asked for, signed out";
      }},
     {"button_selectionNo", "button_selectionNo", [](ControlTest& t) { t.Click("button_cloudSave"); },
      [](ControlTest& t) {
        EXPECT_FALSE(ControlTest::Shown(t.ui().popup_selection()));
-       EXPECT_FALSE(t.LogHas("cloud save is not available in this build"));
+       EXPECT_FALSE(t.LogHas("ErrorCallback ::"));
+       EXPECT_EQ(t.Count("cloud"), 0);
      }},
     // The other popups' backdrops keep taps from what lies under them and do nothing else.
     {"cover_quit", "cover_quit", [](ControlTest& t) { t.Click("button_exit"); },
