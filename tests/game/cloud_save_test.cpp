@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,8 @@ struct FailureCase {
   const char* message;
   bool coverWasRaised;  // the request got as far as the service
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 
 class CloudFailureTest : public CloudSaveTest, public ::testing::WithParamInterface<FailureCase> {
  public:
