@@ -105,7 +105,8 @@ std::string ProfileText(const Profile& p) {
     achievements[id] = {{"unlocked", s.unlocked}, {"progress", s.progress}, {"steps", s.steps}};
   json best = json::object();
   for (const auto& [id, score] : p.best) best[id] = score;
-  const json j = {{"playerId", p.playerId}, {"name", p.name}, {"achievements", achievements}, {"leaderboards", best}};
+  const json j = {
+      {"playerId", p.playerId}, {"name", p.name}, {"achievements", achievements}, {"leaderboards", best}};
   return j.dump(2) + "\n";
 }
 
@@ -136,7 +137,9 @@ struct DesktopPlayGames::Notes {
 
 struct DesktopPlayGames::Store {
   explicit Store(const std::string& dataFolder)
-      : folder(dataFolder + "/playgames"), profilePath(folder + "/profile.json"), savedFolder(folder + "/saved") {}
+      : folder(dataFolder + "/playgames"),
+        profilePath(folder + "/profile.json"),
+        savedFolder(folder + "/saved") {}
 
   const std::string folder;
   const std::string profilePath;
@@ -155,8 +158,8 @@ struct DesktopPlayGames::Store {
       } catch (const std::exception& e) {
         try {
           const std::string aside = KeepAside(profilePath);
-          notes.Error("Play Games: the profile " + profilePath + " is damaged (" + e.what() + "); kept aside as " +
-                      aside + ", a new player starts");
+          notes.Error("Play Games: the profile " + profilePath + " is damaged (" + e.what() +
+                      "); kept aside as " + aside + ", a new player starts");
         } catch (const std::exception& moved) {
           notes.Error("Play Games: the profile " + profilePath + " is damaged (" + e.what() +
                       ") and cannot be kept aside (" + moved.what() + "); sign-in fails");
@@ -265,7 +268,8 @@ struct DesktopPlayGames::Store {
       game.modifiedUnixSeconds = NowUnixSeconds();
       // The data first: metadata naming a commit whose data is missing would be worse than the
       // reverse, and a reader treats missing metadata as empty.
-      WriteFileAtomic(DataPath(game.name), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+      WriteFileAtomic(DataPath(game.name),
+                      std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
       const json j = {{"description", game.description},
                       {"playedSeconds", game.playedSeconds},
                       {"modified", game.modifiedUnixSeconds}};
@@ -301,7 +305,7 @@ struct DesktopPlayGames::Request {
 
 class DesktopPlayGames::Worker {
  public:
-    explicit Worker(const std::string& dataFolder) : store_(dataFolder), thread_([this] { Run(); }) {}
+  explicit Worker(const std::string& dataFolder) : store_(dataFolder), thread_([this] { Run(); }) {}
   // Finishes the requests already asked for (a commit in the queue is not lost), then ends.
   ~Worker() {
     {
@@ -370,7 +374,8 @@ class DesktopPlayGames::Worker {
 
 // ---- Requests and their delivery -----------------------------------------------------------
 
-DesktopPlayGames::DesktopPlayGames(Context& ctx) : DesktopPlayGames(ctx, CatalogueFromSettings(ctx.settings)) {}
+DesktopPlayGames::DesktopPlayGames(Context& ctx)
+    : DesktopPlayGames(ctx, CatalogueFromSettings(ctx.settings)) {}
 
 DesktopPlayGames::DesktopPlayGames(Context& ctx, Catalogue catalogue)
     : ctx_(ctx), catalogue_(std::move(catalogue)), worker_(std::make_unique<Worker>(ctx.dataFolder)) {}
@@ -601,7 +606,8 @@ void DesktopPlayGames::OpenSavedGame(const std::string& name, ConflictPolicy pol
                                      std::function<void(Status, SavedGame)> done) {
   Status status = SavedGamesGate("opening a saved game");
   if (status == Status::Success && !IsSavedGameName(name)) {
-    ctx_.log.Error("Play Games: a saved game's name is 1 to 100 letters, digits or -._~ (not starting with a dot)");
+    ctx_.log.Error(
+        "Play Games: a saved game's name is 1 to 100 letters, digits or -._~ (not starting with a dot)");
     status = Status::BadInputError;
   }
   if (status != Status::Success) {
@@ -611,8 +617,9 @@ void DesktopPlayGames::OpenSavedGame(const std::string& name, ConflictPolicy pol
     return;
   }
   // One version per game on the desktop: the policy never has two to choose between.
-  Debug("opening " + name + (policy == ConflictPolicy::LongestPlaytime ? " (longest played time wins)"
-                                                                        : " (most recently saved wins)"));
+  Debug("opening " + name +
+        (policy == ConflictPolicy::LongestPlaytime ? " (longest played time wins)"
+                                                   : " (most recently saved wins)"));
   Submit(RequestDelay(), [name, done](Store& s, Notes& notes) {
     const SavedGame game = s.Describe(name, notes);
     return [game, done] {
@@ -621,7 +628,8 @@ void DesktopPlayGames::OpenSavedGame(const std::string& name, ConflictPolicy pol
   });
 }
 
-void DesktopPlayGames::ReadSavedGame(const SavedGame& game, std::function<void(Status, std::vector<uint8_t>)> done) {
+void DesktopPlayGames::ReadSavedGame(const SavedGame& game,
+                                     std::function<void(Status, std::vector<uint8_t>)> done) {
   Status status = SavedGamesGate("reading a saved game");
   if (status == Status::Success && !(game.valid && IsSavedGameName(game.name))) {
     ctx_.log.Error("Play Games: only an opened saved game can be read");
@@ -642,8 +650,9 @@ void DesktopPlayGames::ReadSavedGame(const SavedGame& game, std::function<void(S
   });
 }
 
-void DesktopPlayGames::CommitSavedGame(const SavedGame& game, const std::string& description, double playedSeconds,
-                                       std::vector<uint8_t> data, std::function<void(Status, SavedGame)> done) {
+void DesktopPlayGames::CommitSavedGame(const SavedGame& game, const std::string& description,
+                                       double playedSeconds, std::vector<uint8_t> data,
+                                       std::function<void(Status, SavedGame)> done) {
   Status status = SavedGamesGate("committing a saved game");
   if (status == Status::Success && !(game.valid && IsSavedGameName(game.name))) {
     ctx_.log.Error("Play Games: only an opened saved game can be committed");
@@ -819,8 +828,8 @@ void DesktopPlayGames::OpenScreen(const std::string& title, const Rows& rows) {
     Text(Node(row, "name", {-130, 0}, {320, 110}), rows[i].first, 36, true, kText, Label::Align::Left);
     Text(Node(row, "state", {150, 0}, {260, 110}), rows[i].second, 30, false, kDim, Label::Align::Right);
   }
-  Button(root, "gamesScreen_close", {0, -460}, {300, 100}, "CLOSE",
-         kButton, [this, alive = std::weak_ptr<int>(alive_)] {
+  Button(root, "gamesScreen_close", {0, -460}, {300, 100}, "CLOSE", kButton,
+         [this, alive = std::weak_ptr<int>(alive_)] {
            if (!alive.expired()) CloseScreen();
          });
 }
@@ -873,11 +882,12 @@ void DesktopPlayGames::BuildChooser() {
     const std::string text = (g.description.empty() ? g.name : g.description) + "\n" +
                              PlayedText(g.playedSeconds) + " played, " + DateText(g.modifiedUnixSeconds);
     const float width = c.options.allowDelete ? 460 : 600;
-    GameObject* slot = Button(root, "gamesChooser_slot" + std::to_string(i), {c.options.allowDelete ? -70.0f : 0, y},
-                              {width, 150}, text, kRow, [this, alive, i] {
-                                if (!alive.expired() && chooser_ && i < chooser_->entries.size())
-                                  CloseChooser(SelectStatus::Selected, chooser_->entries[i]);
-                              });
+    GameObject* slot =
+        Button(root, "gamesChooser_slot" + std::to_string(i), {c.options.allowDelete ? -70.0f : 0, y},
+               {width, 150}, text, kRow, [this, alive, i] {
+                 if (!alive.expired() && chooser_ && i < chooser_->entries.size())
+                   CloseChooser(SelectStatus::Selected, chooser_->entries[i]);
+               });
     slot->GetComponentInChildren<Label>()->fontSize = 28;
     if (c.options.allowDelete)
       Button(root, "gamesChooser_delete" + std::to_string(i), {240, y}, {120, 150}, "DEL", kDelete,

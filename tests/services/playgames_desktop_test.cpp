@@ -99,8 +99,9 @@ struct Session {
     EXPECT_TRUE(FramesUntil([&] { return r.has_value(); }));
     return r.value_or(std::pair<S, std::vector<uint8_t>>{S::TimeoutError, {}});
   }
-  std::pair<S, PlayGamesClient::SavedGame> Commit(const PlayGamesClient::SavedGame& g, const std::string& desc,
-                                                  double played, std::vector<uint8_t> data) {
+  std::pair<S, PlayGamesClient::SavedGame> Commit(const PlayGamesClient::SavedGame& g,
+                                                  const std::string& desc, double played,
+                                                  std::vector<uint8_t> data) {
     std::optional<std::pair<S, PlayGamesClient::SavedGame>> r;
     games->CommitSavedGame(g, desc, played, std::move(data), [&](S s, PlayGamesClient::SavedGame w) {
       OnMain();
@@ -225,8 +226,8 @@ TEST_F(DesktopPlayGamesTest, AchievementsAndTheBestScorePersistAndShowOnTheirScr
   second.games->ShowAchievementsUI();
   ASSERT_TRUE(second.FramesUntil([&] { return second.ctx.world.Find("gamesScreen") != nullptr; }));
   const std::vector<std::string> texts = second.Texts("gamesScreen");
-  const std::vector<std::string> want = {"Jogger", "Unlocked", "Sprinter", "Locked",   "Runner",
-                                         "Locked - 40%", "Marathoner", "Locked", "Iron Man", "Locked"};
+  const std::vector<std::string> want = {"Jogger",       "Unlocked",   "Sprinter", "Locked",   "Runner",
+                                         "Locked - 40%", "Marathoner", "Locked",   "Iron Man", "Locked"};
   for (const std::string& w : want) EXPECT_NE(std::find(texts.begin(), texts.end(), w), texts.end()) << w;
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Locked"), 3);
   second.Click("gamesScreen_close");
@@ -275,9 +276,9 @@ TEST_F(DesktopPlayGamesTest, ASavedGameCommitsReadsBackAndPersists) {
 void Store(const std::string& folder, const std::string& name, int64_t modified, const std::string& data) {
   CreateDirectories(folder + "/playgames/saved");
   WriteFileAtomic(folder + "/playgames/saved/" + name + ".bin", data);
-  WriteFileAtomic(folder + "/playgames/saved/" + name + ".json",
-                  nlohmann::json{{"description", "desc " + name}, {"playedSeconds", 60}, {"modified", modified}}
-                      .dump());
+  WriteFileAtomic(
+      folder + "/playgames/saved/" + name + ".json",
+      nlohmann::json{{"description", "desc " + name}, {"playedSeconds", 60}, {"modified", modified}}.dump());
 }
 
 struct ChooserAnswer {
