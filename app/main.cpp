@@ -17,6 +17,7 @@
 #include "engine/platform/Files.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/AnalyticsDesktop.h"
+#include "engine/services/PlayGamesDesktop.h"
 #include "game/GameApp.h"
 #include "game/data/SaveTool.h"
 #include "game/gameplay/AutoPlayer.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
     if (!options.command.empty()) return game::RunSaveCommand(options.command, ctx.settings);
     Configure(ctx, options);
     InstallDesktopAnalytics(ctx.services.analytics, ctx.dataFolder);
+    ctx.services.playGames = std::make_unique<DesktopPlayGames>(ctx);
     if (!options.headless) return RunWindowed(ctx, options);
     return RunHeadless(ctx, options);
   } catch (const std::exception& e) {
