@@ -36,7 +36,7 @@ struct Game {
     ctx.resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
     ctx.dataFolder = data.string();
     game::InstallGame(ctx);
-    game::StartGame(ctx);
+    game::StartGame(ctx, game::FirstScene::Main);
     engine.Frame();
   }
   GameManager& gm() { return *GameManager::Instance(); }

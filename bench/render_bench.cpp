@@ -35,7 +35,7 @@ void BM_HeavyFrame(benchmark::State& state) {
   ctx->renderer = std::move(r);
   Engine engine(*ctx, std::make_unique<FixedClock>(60.0f));
   game::InstallGame(*ctx);
-  game::StartGame(*ctx);
+  game::StartGame(*ctx, game::FirstScene::Main);
   engine.RunFrames(3);
   // 200 extra lit meshes over the playfield, in three queues.
   static const Material kMats[3] = {{"a", {0.9f, 0.3f, 0.3f, 1}, "", 2000},
@@ -69,7 +69,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     ctx->renderer = std::move(r);
     Engine engine(*ctx, std::make_unique<FixedClock>(60.0f));
     game::InstallGame(*ctx);
-    game::StartGame(*ctx);
+    game::StartGame(*ctx, game::FirstScene::Main);
     engine.Frame();  // draws and presents the first frame
     ctx->world.DestroyAll();
   }

@@ -5,9 +5,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/ui/Widgets.h"
 #include "game/boot/LoadingScreenManager.h"
+#include "game/boot/LoginManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameStarter.h"
-#include "game/data/DataStartup.h"
 #include "game/gameplay/Billboard.h"
 #include "game/gameplay/ItemComponent.h"
 #include "game/gameplay/LV0_RQChanger.h"
@@ -17,6 +17,7 @@
 namespace game {
 
 void RegisterGameComponents(rebound::ComponentRegistry& registry) {
+  registry.Register<LoginManager>("LoginManager");
   registry.Register<GameStarter>("GameStarter");
   registry.Register<ObjectComponent>("ObjectComponent");
   registry.Register<ItemComponent>("ItemComponent");
@@ -47,12 +48,11 @@ void InstallGame(rebound::Context& ctx) {
 
 float PhysicsGravity(const rebound::Context& ctx) { return ctx.settings.GetFloat("physics.gravity", -9.81f); }
 
-void StartGame(rebound::Context& ctx) {
-  // The boot's order until the boot scene exists: loading cover, toast bridge, data store,
-  // sound manager.
-  if (LoadingScreenManager* cover = LoadingScreenManager::Instance()) cover->Initialize();
-  InitializePersistence(ctx);
-  ctx.LoadSceneNow("Main");
+void StartGame(rebound::Context& ctx, FirstScene first) {
+  // The boot scene's controller starts the managers while the scene loads; leaving for "Main"
+  // before the first frame skips only its sign-in and its waits.
+  ctx.LoadSceneNow(kBootScene);
+  if (first == FirstScene::Main) ctx.LoadSceneNow("Main");
 }
 
 }  // namespace game

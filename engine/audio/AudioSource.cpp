@@ -11,6 +11,8 @@ void AudioSource::Play() {
   ++playCount_;
   position_ = 0;
   playing_ = clip != nullptr && clip->length() > 0;
+  // Only what can be heard: a muted start (the music under the mute switch) is no sound.
+  if (playing_ && !mute) world().context().trace.Emit("sound").Str("clip", clip->name);
 }
 
 void AudioSource::Stop() {

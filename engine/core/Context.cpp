@@ -50,6 +50,7 @@ bool Context::LoadSceneNow(const std::string& name) {
   }
   world.DestroySceneObjects();
   activeScene_ = name;
+  trace.Emit("scene").Str("name", name);
   for (const ObjectDef& def : *scene) world.Instantiate(def);
   return true;
 }

@@ -9,10 +9,12 @@
 #include "engine/core/Resources.h"
 #include "game/ads/TotalAdsManager.h"
 #include "game/audio/SoundManager.h"
+#include "game/boot/CommonData.h"
 #include "game/data/DataManager.h"
 #include "game/gameplay/ItemComponent.h"
 #include "game/gameplay/ObjectComponent.h"
 #include "game/gameplay/PlayerController.h"
+#include "game/social/GPGSIds.h"
 #include "game/social/SocialManager.h"
 #include "game/ui/ShowToast.h"
 #include "game/ui/UIManager.h"
@@ -335,10 +337,10 @@ void GameManager::AppRating() {
   game::DataManager* data = game::DataManager::Instance();
   if (data) data->AppRatingComplete = true;
   SaveGameInfo(data);
-  Ctx().device.OpenURL(Ctx().settings.Get("CommonData.AppDetialsUrl"));
+  Ctx().device.OpenURL(CommonData::Instance().AppDetialsUrl);
 }
 
-void GameManager::FacebookLink() { Ctx().device.OpenURL(Ctx().settings.Get("CommonData.FacebookUrl")); }
+void GameManager::FacebookLink() { Ctx().device.OpenURL(CommonData::Instance().FacebookUrl); }
 
 void GameManager::Touch_CloudSave() {
   CurrentSelectionPopupType = SelectionPopupType::CloudSave;
@@ -427,7 +429,12 @@ void GameManager::ScoreBoardDirection() {
   Ctx().trace.Emit("gameover").Int("score", _currentScore);
   game::DataManager* data = game::DataManager::Instance();
   if (data) data->SetScore(_currentScore);
-  // The achievement walk comes with the Play Games achievements.
+  if (data) data->CheckAchievements();
+  // The best score, not this run's: the leaderboard keeps each player's best anyway, and a best
+  // set while signed out reaches it at the next signed-in game over.
+  if (data && SocialManager::IsLoggedIn())
+    SocialManager::Instance().PostingScoreLeaderboard(GPGSIds::Instance().leaderboard_top_score,
+                                                      data->TopScore);
   SaveGameInfo(data);
   if (UIManager* ui = UIManager::Instance()) {
     ui->SetGameOverScore(_currentScore);

@@ -68,7 +68,7 @@ class DataManager : public Singleton::SB<DataManager> {
   int32_t ShowRewardAdsCount = 0;
   bool IsAdsDataLoadComplete = false;                         // remote ad configuration
   std::vector<int32_t> _check_param{50, 100, 200, 400, 800};  // achievements
-  std::vector<std::string> _gpgsIds;  // achievements: filled from the settings by Play Games
+  std::vector<std::string> _gpgsIds{AchievementIds()};        // achievements, by position with the above
 
   // --- the play clock ---
   std::optional<rebound::AnalyticsMap> EventData_LogIn;
@@ -100,6 +100,7 @@ class DataManager : public Singleton::SB<DataManager> {
   void AddPlayCount();
   void SetScore(int32_t score);
   bool CheckRatingActivity() const;
+  void CheckAchievements();  // Achievements.cpp
   bool IsInitialized() const { return _isInitialized; }
 
   // --- cloud save (DataManagerCloud.cpp): the ends of SocialManager's saved-games chains ---
@@ -141,6 +142,7 @@ class DataManager : public Singleton::SB<DataManager> {
   void Replace_GameInfo(const std::string& text);
   SaveKey Key() const { return CheckedSaveKey(aesKey, aesIV); }
 
+  static std::vector<std::string> AchievementIds();  // the GPGSIds achievements, in table order
   int32_t _achievementsCnt = 5;
   bool _isInitialized = false;
   double _currentPlayTime = 0.0;

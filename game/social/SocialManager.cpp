@@ -1,14 +1,95 @@
 #include "game/social/SocialManager.h"
 
 #include "engine/core/Context.h"
+#include "game/data/DataManager.h"
+#include "game/ui/ShowToast.h"
 
 namespace game {
 
-SocialManager& SocialManager::Instance() { return rebound::Context::Current().Plain<SocialManager>(); }
+using rebound::Context;
+using rebound::PlayGamesClient;
 
-bool SocialManager::IsLoggedIn() { return Instance().signedIn; }
+namespace {
+PlayGamesClient& Client() { return *Context::Current().services.playGames; }
+}  // namespace
 
-void SocialManager::ShowAchievementsUI() { rebound::Context::Current().log.Info("achievements screen"); }
-void SocialManager::ShowLeaderboardUI() { rebound::Context::Current().log.Info("leaderboard screen"); }
+SocialManager& SocialManager::Instance() { return Context::Current().Plain<SocialManager>(); }
+
+bool SocialManager::IsLoggedIn() { return Client().isAuthenticated(); }
+
+void SocialManager::Initialize() {
+  if (_isInitialized) return;
+  Client().Configure(/*enableSavedGames=*/true, /*debugLog=*/true);
+  _isInitialized = true;
+}
+
+void SocialManager::SignIn(Callback callback) {
+  // The handler outlives this call; it reaches the manager through the context again rather
+  // than holding `this`, which a test's fresh context would leave dangling.
+  Client().Authenticate([callback = std::move(callback)](bool ok) {
+    Context::Current().trace.Emit("signin").Bool("ok", ok);
+    if (callback)
+      callback(ok);
+    else
+      SocialManager::Instance().CallbackSign(ok);
+  });
+}
+
+void SocialManager::CallbackSign(bool success) {
+  DataManager* data = DataManager::Instance();
+  if (success) {
+    if (data) {
+      data->LoggedUser = true;
+      data->CurrentLogin = true;
+      data->SetUserId(GetID());
+    }
+    return;
+  }
+  ShowToast::Instance().OnMessage("Login Failed !");
+  if (data) data->CurrentLogin = false;
+  SignOut();
+}
+
+void SocialManager::SignOut() { Client().SignOut(); }
+
+std::string SocialManager::GetID() const { return Client().PlayerId(); }
+std::string SocialManager::GetName() const { return Client().PlayerName(); }
+std::string SocialManager::GetUserDisplayName() const { return Client().DisplayName(); }
+// The client keeps one e-mail for the player, so the local user's and the client's are the same.
+std::string SocialManager::GetEmail() const { return Client().Email(); }
+
+std::vector<std::string> SocialManager::GetFriends() {
+  PlayGamesClient& client = Client();
+  client.LoadFriends(nullptr);
+  return client.Friends();
+}
+
+void SocialManager::ShowAchievementsUI() {
+  Context::Current().log.Info("achievements screen");
+  Client().ShowAchievementsUI();
+}
+
+void SocialManager::ShowLeaderboardUI() {
+  Context::Current().log.Info("leaderboard screen");
+  Client().ShowLeaderboardUI();
+}
+
+void SocialManager::ReportAchievement(const std::string& achievementID, float percent, Callback callback) {
+  Client().ReportProgress(achievementID, percent,
+                          [achievementID, percent, callback = std::move(callback)](bool ok) {
+                            if (ok && percent >= 100.0f)
+                              Context::Current().trace.Emit("achievement").Str("id", achievementID);
+                            if (callback) callback(ok);
+                          });
+}
+
+void SocialManager::IncrementAchievement(const std::string& achievementID, int steps, Callback callback) {
+  Client().IncrementAchievement(achievementID, steps, std::move(callback));
+}
+
+void SocialManager::PostingScoreLeaderboard(const std::string& leaderboardid, int64_t score) {
+  Context::Current().trace.Emit("leaderboard").Int("score", score);
+  Client().ReportScore(score, leaderboardid, nullptr);
+}
 
 }  // namespace game

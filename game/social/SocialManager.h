@@ -1,4 +1,7 @@
-// The door to the Play Games services, as far as the title and game-over screens use it.
+// The game's only door to Play Games: configuration, sign-in, the signed-in player, the
+// service's achievements and leaderboard screens, progress reports and score posts, and the
+// saved games. A plain manager over the context's Play Games client (ctx.services.playGames);
+// the client answers on the main thread, so every handler here runs there.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -11,15 +14,34 @@ namespace game {
 
 class SocialManager {
  public:
+  using Callback = std::function<void(bool success)>;
+
   static SocialManager& Instance();
-  // True while the platform's local user is signed in.
+  // True while the client's player is signed in; read live from the client.
   static bool IsLoggedIn();
+
+  // Once: the client with saved games and its own debug log on.
+  void Initialize();
+  bool IsInitialized() const { return _isInitialized; }
+  // With a callback only the callback hears the result; without one CallbackSign does.
+  void SignIn(Callback callback);
+  void CallbackSign(bool success);
+  void SignOut();
+
+  std::string GetID() const;
+  std::string GetName() const;
+  std::string GetUserDisplayName() const;
+  std::string GetEmail() const;
+  // The friends held right now (the load it starts is not waited for); empty when none.
+  std::vector<std::string> GetFriends();
 
   void ShowAchievementsUI();
   void ShowLeaderboardUI();
-  void ShowSelectUI(bool isSaving);
+  void ReportAchievement(const std::string& achievementID, float percent, Callback callback);
+  void IncrementAchievement(const std::string& achievementID, int steps, Callback callback);
+  void PostingScoreLeaderboard(const std::string& leaderboardid, int64_t score);
 
-  bool signedIn = false;  // set by the sign-in flow
+  void ShowSelectUI(bool isSaving);
 
   // ---- saved games (SocialManagerCloud.cpp) ----
   // Both directions open the one saved game kSavedGameName, whatever the chooser's pick was. Its
@@ -66,6 +88,7 @@ class SocialManager {
   // cover comes down here, so no ending leaves it up).
   void CloudFail(bool saving, const std::string& msg);
   bool _cloudRequestRunning = false;
+  bool _isInitialized = false;
   // ---- end of saved games ----
 };
 

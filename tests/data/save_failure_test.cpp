@@ -17,7 +17,7 @@ class SaveFailureTest : public DataTest {
     ctx->resources.AddRoot(REBOUND_ASSETS_DIR);
     ctx->resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
     InstallGame(*ctx);
-    StartGame(*ctx);
+    StartGame(*ctx, FirstScene::Main);
     Frames(2);
     ASSERT_TRUE(UIManager::Instance()->isInitialized);
   }

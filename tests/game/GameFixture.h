@@ -24,8 +24,10 @@ namespace game::testing {
 
 class GameTest : public ::testing::Test {
  protected:
-  // `beforeStart` may lay files into the data folder before the game reads it.
-  explicit GameTest(uint32_t seed = 1234, std::function<void(const std::string&)> beforeStart = nullptr)
+  // `beforeStart` may lay files into the data folder before the game reads it, or install
+  // service doubles. Most tests start on the title screen; boot tests pass FirstScene::Boot.
+  explicit GameTest(uint32_t seed = 1234, std::function<void(const std::string&)> beforeStart = nullptr,
+                    game::FirstScene first = game::FirstScene::Main)
       : engine(ctx, std::make_unique<rebound::FixedClock>(60.0f)) {
     ctx.log.SetEcho(false);
     ctx.log.SetCapture(true);
@@ -37,8 +39,8 @@ class GameTest : public ::testing::Test {
     ctx.trace.OpenStream(&trace);
     if (beforeStart) beforeStart(ctx.dataFolder);
     game::InstallGame(ctx);
-    game::StartGame(ctx);
-    Frames(1);  // GameStarter runs on the first frame
+    game::StartGame(ctx, first);
+    Frames(1);  // GameStarter (or the boot's sign-in) runs on the first frame
   }
 
   GameManager& gm() { return *GameManager::Instance(); }

@@ -31,13 +31,6 @@ namespace {
 using game::testing::GameTest;
 using Mode = GameManager::ModeStates;
 
-// SocialManager answers IsLoggedIn from its own flag until the sign-in flow reads the client live;
-// the flag is set as well wherever it still exists.
-template <class Social>
-void SetSocialFlag(Social& social, bool on) {
-  if constexpr (requires { social.signedIn; }) social.signedIn = on;
-}
-
 class CloudSaveTest : public GameTest {
  protected:
   CloudSaveTest()
@@ -51,10 +44,7 @@ class CloudSaveTest : public GameTest {
   std::string SavePath() const { return ctx.dataFolder + "/GameInfo.dat"; }
   std::optional<std::string> SaveFile() const { return rebound::ReadTextFile(SavePath()); }
 
-  void SignIn(bool on) {
-    games().SetSignedIn(on);
-    SetSocialFlag(SocialManager::Instance(), on);
-  }
+  void SignIn(bool on) { games().SetSignedIn(on); }
   // A run that ends with `score` points, back to the title screen: the score board saves it.
   void PlayRun(int score) {
     Click("button_start");
@@ -162,6 +152,7 @@ TEST_F(CloudSaveTest, ClosingTheChooserChangesNothing) {
   games().storedData = Bytes("cloud text");
   const std::optional<std::string> before = SaveFile();
   const int mainEntries = MainEntries();
+  games().calls.clear();  // the boot's Configure
   CloudLoad();
   EXPECT_EQ(games().calls, std::vector<std::string>{"ShowSelectSavedGameUI Select slot to load "});
   EXPECT_EQ(Count("cover"), 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "engine/services/PlayGamesDouble.h"
 #include "engine/ui/Widgets.h"
 #include "game/audio/SoundManager.h"
 #include "game/boot/LoadingScreenManager.h"
@@ -59,6 +60,14 @@ class ControlTest : public GameTest, public ::testing::WithParamInterface<Contro
     gm().GameOver();
     Frames(1);
   }
+  // A player signed in to Play Games, through the client the game reads.
+  void SignedIn() {
+    auto games = std::make_unique<rebound::PlayGamesDouble>(ctx.mainThread);
+    games->SetSignedIn(true);
+    playGames = games.get();
+    ctx.services.playGames = std::move(games);
+  }
+  rebound::PlayGamesDouble* playGames = nullptr;
   bool Opened(const std::string& setting) {
     return context().device.openedUrls == std::vector<std::string>{context().settings.Get(setting)};
   }
@@ -86,10 +95,10 @@ const ControlCase kControls[] = {
        EXPECT_TRUE(t.TraceHas("\"event\":\"toast\",\"text\":\"Not Loggied In\""));
        EXPECT_FALSE(t.LogHas("achievements screen"));
      }},
-    {"button_achievement_signedIn", "button_achievement",
-     [](ControlTest&) { SocialManager::Instance().signedIn = true; },
+    {"button_achievement_signedIn", "button_achievement", [](ControlTest& t) { t.SignedIn(); },
      [](ControlTest& t) {
        EXPECT_TRUE(t.LogHas("achievements screen"));
+       EXPECT_EQ(t.playGames->achievementsShown, 1);
        EXPECT_EQ(t.Count("toast"), 0);
      }},
     {"button_leaderboard_signedOut", "button_leaderboard", nullptr,
@@ -97,10 +106,10 @@ const ControlCase kControls[] = {
        EXPECT_TRUE(t.TraceHas("\"event\":\"toast\",\"text\":\"Not Loggied In\""));
        EXPECT_FALSE(t.LogHas("leaderboard screen"));
      }},
-    {"button_leaderboard_signedIn", "button_leaderboard",
-     [](ControlTest&) { SocialManager::Instance().signedIn = true; },
+    {"button_leaderboard_signedIn", "button_leaderboard", [](ControlTest& t) { t.SignedIn(); },
      [](ControlTest& t) {
        EXPECT_TRUE(t.LogHas("leaderboard screen"));
+       EXPECT_EQ(t.playGames->leaderboardShown, 1);
        EXPECT_EQ(t.Count("toast"), 0);
      }},
     {"button_facebook", "button_facebook", nullptr,

@@ -192,7 +192,7 @@ TEST_F(RenderTest, WindowTapsReachTheControlUnderThePointerNotItsNamesake) {
 
 // The real title screen: the start button over the playfield walls.
 TEST_F(RenderTest, TitleScreenOfTheGame) {
-  game::StartGame(ctx);
+  game::StartGame(ctx, game::FirstScene::Main);
   Frames(5);
   const Image img = Frame();
   const uint8_t* button = img.At(330, 540);  // inside the start button

@@ -15,6 +15,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Settings.h"
 #include "engine/platform/Files.h"
 #include "engine/services/PlayGamesDesktop.h"
 #include "engine/ui/Widgets.h"
@@ -156,9 +157,15 @@ class DesktopPlayGamesTest : public ::testing::Test {
   std::unique_ptr<Session> session;
 };
 
-const std::string kJogger = "CgkIdesktop0EAIQAQ";  // the catalogue's ids when no GPGSIds settings exist
-const std::string kRunner = "CgkIdesktop0EAIQAw";
-const std::string kTopScore = "CgkIdesktop0EAIQBg";
+// The game's ids, as the build's settings give them to the catalogue.
+std::string GameId(const std::string& constant) {
+  rebound::Settings settings;
+  settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
+  return settings.Get("GPGSIds." + constant);
+}
+const std::string kJogger = GameId("achievement_jogger");
+const std::string kRunner = GameId("achievement_runner");
+const std::string kTopScore = GameId("leaderboard_top_score");
 
 TEST_F(DesktopPlayGamesTest, SignInAnswersTheSettingsOutcomeOnlyAfterItsDelay) {
   struct Case {

@@ -256,7 +256,7 @@ class UIManagerGameTest : public UIManagerTest {
  protected:
   UIManagerGameTest() {
     game::DataManager::Instance()->Initialize();
-    game::StartGame(ctx);
+    game::StartGame(ctx, game::FirstScene::Main);
     Frames(3);
   }
   void ExpectScreens(bool info, bool main, bool play, bool over) {

@@ -1,0 +1,25 @@
+// The app's fixed version and its links. The links are account and store settings
+// ("CommonData.<name>" in the settings), read when the instance is made.
+#pragma once
+#include <string>
+
+namespace game {
+
+class CommonData {
+ public:
+  CommonData();
+  static CommonData& Instance();  // the context's single instance (`_instance`)
+  void Initialize() { _isInitialized = true; }
+  bool IsInitialized() const { return _isInitialized; }
+
+  // The boot screen shows the build's own version string, not this.
+  static constexpr const char* AppVersion = "1.0.0";
+  std::string AppOneLinkUrl;  // share link; nothing in the game opens it
+  std::string AppDetialsUrl;  // the store listing, opened by the rating answer
+  std::string FacebookUrl;    // the publisher's page
+
+ private:
+  bool _isInitialized = false;
+};
+
+}  // namespace game

@@ -1,0 +1,39 @@
+// The achievement walk at the end of a run.
+#include <algorithm>
+
+#include "engine/core/Context.h"
+#include "game/data/DataManager.h"
+#include "game/social/GPGSIds.h"
+#include "game/social/SocialManager.h"
+
+namespace game {
+
+std::vector<std::string> DataManager::AchievementIds() {
+  const GPGSIds& ids = GPGSIds::Instance();
+  return {ids.achievement_jogger, ids.achievement_sprinter, ids.achievement_runner,
+          ids.achievement_marathoner, ids.achievement_iron_man};
+}
+
+// Walked only while a player is signed in: a report made signed out can only fail. On a phone
+// the client is the Play Games SDK, on desktop the local profile; both sit behind the same client.
+//
+// A visit whose best score has reached the threshold reports the achievement as unlocked. The
+// clear flag is set by the report's success, which arrives on a later frame, after the score
+// board's save: the flag reaches the file with the next save, and until then (or when the report
+// failed) the next walk reports it again. Unlocking twice is harmless; losing an unlock is not.
+void DataManager::CheckAchievements() {
+  if (!SocialManager::IsLoggedIn()) return;
+  FixListValueCount(AchievementsClearList, _achievementsCnt);
+  const size_t n = std::min({_gpgsIds.size(), _check_param.size(), AchievementsClearList.size()});
+  for (size_t i = 0; i < n; ++i) {
+    if (AchievementsClearList[i] != 0) continue;
+    if (TopScore < _check_param[i]) continue;
+    SocialManager::Instance().ReportAchievement(_gpgsIds[i], 100.0f, [i](bool ok) {
+      if (!ok) return;
+      DataManager* data = DataManager::Instance();
+      if (data && i < data->AchievementsClearList.size()) data->AchievementsClearList[i] = 1;
+    });
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,21 @@
+// The Play Games resource ids of the game's achievements and its leaderboard. They belong to the
+// Play Games project, so they are settings ("GPGSIds.<name>"), read when the instance is made.
+#pragma once
+#include <string>
+
+namespace game {
+
+class GPGSIds {
+ public:
+  GPGSIds();
+  static const GPGSIds& Instance();
+
+  std::string achievement_jogger;
+  std::string achievement_sprinter;
+  std::string achievement_runner;
+  std::string achievement_marathoner;
+  std::string achievement_iron_man;
+  std::string leaderboard_top_score;
+};
+
+}  // namespace game
