@@ -23,8 +23,9 @@ void Preferences::Open(const std::string& filePath) {
     const json j = ParseJsonText(*text, filePath);
     if (!j.is_object()) throw std::runtime_error(filePath + ": not a JSON object");
     for (const auto& [k, v] : j.items()) {
+      const std::string& key = k;  // clang 14 cannot capture a structured binding
       const auto outOfRange = [&] {
-        return std::runtime_error(filePath + ": the value of " + QuoteInput(k) + " is out of range");
+        return std::runtime_error(filePath + ": the value of " + QuoteInput(key) + " is out of range");
       };
       if (v.is_string()) {
         values_[k] = v.get<std::string>();
@@ -94,7 +95,7 @@ void Preferences::DeleteKey(std::string_view key) {
 void Preferences::Persist() {
   if (path_.empty()) return;
   json j = json::object();
-  for (const auto& [k, v] : values_) std::visit([&](const auto& x) { j[k] = x; }, v);
+  for (const auto& entry : values_) std::visit([&](const auto& x) { j[entry.first] = x; }, entry.second);
   WriteFileAtomic(path_, j.dump(1));
 }
 
