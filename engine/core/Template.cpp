@@ -49,7 +49,7 @@ Vec3 ReadVec3(const json& obj, const char* key, Vec3 def, const std::string& sou
     throw std::runtime_error(source + ": \"" + key + "\" must be an array of three numbers");
   for (const json& e : *it)
     if (!IsFloat(e))
-      throw std::runtime_error(source + ": \"" + key + "\" holds a value that is no float number");
+      throw std::runtime_error(source + ": \"" + key + "\" must hold three numbers within float range");
   return ToVec3(*it, def);
 }
 
