@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+
+#include "engine/platform/QuoteInput.h"
 
 namespace rebound::app {
 namespace {
@@ -11,7 +14,7 @@ N Number(const std::string& opt, const std::string& text) {
   N v{};
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size())
-    throw UsageError(opt + " expects a number, got \"" + text + "\"");
+    throw UsageError(opt + " expects a number, got " + QuoteInput(text));
   return v;
 }
 
@@ -56,9 +59,13 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
       if (!(o.fps >= 1 && o.fps <= 1000)) throw UsageError("--fps must be between 1 and 1000");
     } else if (a == "--seed")
       o.seed = Number<uint32_t>(a, value());
-    else if (a == "--script")
+    else if (a == "--script") {
       o.script = value();
-    else if (a == "--autoplay")
+      // A folder opens as a stream that reads nothing: an empty script, a run that silently ends.
+      std::error_code ec;
+      if (std::filesystem::is_directory(o.script, ec))
+        throw UsageError("--script " + QuoteInput(o.script) + " is a folder, not a script file");
+    } else if (a == "--autoplay")
       o.autoplay = true;
     else if (a == "--trace")
       o.trace = value();
@@ -80,7 +87,7 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
       o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
       break;
     } else
-      throw UsageError("unknown option " + a);
+      throw UsageError("unknown option " + QuoteInput(a));
   }
   if (o.frames && o.seconds) throw UsageError("--frames and --seconds exclude each other");
   return o;

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/JsonText.h"
 
 namespace rebound {
 
@@ -52,7 +53,7 @@ const Material* Resources::LoadMaterial(std::string_view path) {
     if (file.empty()) return nullptr;
     auto text = ReadTextFile(file);
     if (!text) return nullptr;
-    const nlohmann::json j = nlohmann::json::parse(*text);
+    const nlohmann::json j = ParseJsonText(*text, file);
     auto m = std::make_unique<Material>();
     m->name = j.value("name", key.substr(key.rfind('/') + 1));
     if (auto c = j.find("color"); c != j.end() && c->is_array() && c->size() >= 3)

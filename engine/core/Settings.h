@@ -1,13 +1,23 @@
 // Build settings: assets/settings.json holds every key with its default, a user file
 // ($XDG_CONFIG_HOME/rebound/settings.json) and `--set key=value` override them. Keys listed as
 // secret (keys, passwords, account ids) are never printed: Describe() masks them.
+//
+// The defaults file may carry a "types" object: one rule per key, and then every key needs one.
+//   {"type": "string"} | {"type": "bool"} | {"type": "choice", "values": ["a", "b"]}
+//   {"type": "int" | "float", "min": N, "max": N}   (floats must also be finite)
+// Every value, default, user file, --set or Set(), is checked against its key's rule when it
+// arrives, so a bad value is an error at start-up that names the key, and the typed getters never
+// meet one. In files the JSON type must match the rule; --set text is parsed by the rule.
 #pragma once
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rebound {
+
+enum class SettingType { String, Bool, Int, Float, Choice };
 
 class Settings {
  public:
@@ -18,10 +28,13 @@ class Settings {
   void LoadOverrides(const std::string& path);
   // "key=value"; unknown keys are an error so typos do not pass silently.
   void ApplyAssignment(std::string_view assignment);
+  // Checks the value against the key's rule (std::runtime_error naming the key).
   void Set(const std::string& key, std::string value);
 
   bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
   std::string Get(std::string_view key, std::string_view def = {}) const;
+  // A missing key gives `def`; a value that does not read as the type throws std::runtime_error
+  // naming the key (only an untyped key can hold one).
   int GetInt(std::string_view key, int def = 0) const;
   float GetFloat(std::string_view key, float def = 0) const;
   bool GetBool(std::string_view key, bool def = false) const;
@@ -29,7 +42,15 @@ class Settings {
   std::string Describe() const;  // "key = value" lines, secrets masked
 
  private:
+  struct Rule {
+    SettingType kind = SettingType::String;
+    double min = 0, max = 0;
+    std::vector<std::string> choices;
+  };
+  // Throws "<source>: setting <key> must be ...", with the value quoted unless the key is secret.
+  void Check(const std::string& key, const std::string& value, const std::string& source) const;
   std::map<std::string, std::string, std::less<>> values_;
+  std::map<std::string, Rule, std::less<>> rules_;
   std::set<std::string, std::less<>> secret_;
 };
 

@@ -1,9 +1,12 @@
 #include "engine/core/Template.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/core/Component.h"
+#include "engine/platform/JsonText.h"
 
 namespace rebound {
 
@@ -21,11 +24,22 @@ const json* Lookup(const Properties::Data* d, std::string_view key) {
   return it == d->value.end() ? nullptr : &*it;
 }
 
+// A JSON number as a float, when it is one: 1e300 is a fine double but no float.
+bool IsFloat(const json& j) {
+  if (!j.is_number()) return false;
+  const double v = j.get<double>();
+  return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
+}
+
 Vec3 ToVec3(const json& j, Vec3 def) {
   if (!j.is_array() || j.size() != 3) return def;
   for (const json& e : j)
-    if (!e.is_number()) return def;
+    if (!IsFloat(e)) return def;
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+
+std::string WrongType(const std::string& source, const std::string& key, const char* wants, const json& v) {
+  return source + ": \"" + key + "\" must be " + wants + ", not " + JsonTypeName(v);
 }
 
 Vec3 ReadVec3(const json& obj, const char* key, Vec3 def, const std::string& source) {
@@ -33,15 +47,33 @@ Vec3 ReadVec3(const json& obj, const char* key, Vec3 def, const std::string& sou
   if (it == obj.end()) return def;
   if (!it->is_array() || it->size() != 3)
     throw std::runtime_error(source + ": \"" + key + "\" must be an array of three numbers");
+  for (const json& e : *it)
+    if (!IsFloat(e))
+      throw std::runtime_error(source + ": \"" + key + "\" must hold three numbers within float range");
   return ToVec3(*it, def);
 }
 
+std::string ReadString(const json& obj, const char* key, const std::string& def, const std::string& source) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return def;
+  if (!it->is_string()) throw std::runtime_error(WrongType(source, key, "a string", *it));
+  return it->get<std::string>();
+}
+
+bool ReadBool(const json& obj, const char* key, bool def, const std::string& source) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return def;
+  if (!it->is_boolean()) throw std::runtime_error(WrongType(source, key, "true or false", *it));
+  return it->get<bool>();
+}
+
+// Recursion is bounded by the parser's depth limit (ParseJsonText).
 ObjectDef ReadObject(const json& j, const std::string& source) {
   if (!j.is_object()) throw std::runtime_error(source + ": an object definition must be a JSON object");
   ObjectDef d;
-  d.name = j.value("name", std::string("GameObject"));
-  d.tag = j.value("tag", std::string("Untagged"));
-  d.active = j.value("active", true);
+  d.name = ReadString(j, "name", "GameObject", source);
+  d.tag = ReadString(j, "tag", "Untagged", source);
+  d.active = ReadBool(j, "active", true, source);
   d.position = ReadVec3(j, "position", {}, source);
   d.rotation = ReadVec3(j, "rotation", {}, source);
   d.scale = ReadVec3(j, "scale", Vec3::One(), source);
@@ -62,13 +94,7 @@ ObjectDef ReadObject(const json& j, const std::string& source) {
   return d;
 }
 
-json ParseJson(std::string_view text, const std::string& source) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw std::runtime_error(source + ": " + e.what());
-  }
-}
+json ParseJson(std::string_view text, const std::string& source) { return ParseJsonText(text, source); }
 
 }  // namespace
 
@@ -79,12 +105,15 @@ bool Properties::Has(std::string_view key) const { return Lookup(data_.get(), ke
 
 float Properties::Float(std::string_view key, float def) const {
   const json* j = Lookup(data_.get(), key);
-  return j && j->is_number() ? j->get<float>() : def;
+  return j && IsFloat(*j) ? j->get<float>() : def;
 }
 
 int Properties::Int(std::string_view key, int def) const {
   const json* j = Lookup(data_.get(), key);
-  return j && j->is_number_integer() ? j->get<int>() : def;
+  if (!j || !j->is_number_integer()) return def;
+  const auto v = j->get<long long>();  // 2^40 is an integer too, but no int
+  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? static_cast<int>(v)
+                                                                                      : def;
 }
 
 bool Properties::Bool(std::string_view key, bool def) const {
@@ -106,7 +135,7 @@ Color Properties::ColorValue(std::string_view key, Color def) const {
   const json* j = Lookup(data_.get(), key);
   if (!j || !j->is_array() || (j->size() != 3 && j->size() != 4)) return def;
   for (const json& e : *j)
-    if (!e.is_number()) return def;
+    if (!IsFloat(e)) return def;
   return {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(),
           j->size() == 4 ? (*j)[3].get<float>() : 1.0f};
 }
@@ -123,7 +152,7 @@ std::vector<float> Properties::Floats(std::string_view key) const {
   std::vector<float> out;
   if (const json* j = Lookup(data_.get(), key); j && j->is_array())
     for (const json& e : *j)
-      if (e.is_number()) out.push_back(e.get<float>());
+      if (IsFloat(e)) out.push_back(e.get<float>());
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/Input.h"
+#include "engine/platform/QuoteInput.h"
 
 namespace rebound {
 namespace {
@@ -35,7 +36,7 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
       c.time = std::stod(timeText, &used);
       if (used != timeText.size()) throw std::invalid_argument("trailing");
     } catch (const std::exception&) {
-      fail("expected a game time in seconds, got \"" + timeText + "\"");
+      fail("expected a game time in seconds, got " + QuoteInput(timeText));
     }
     if (!std::isfinite(c.time) || c.time < 0) fail("the time must be a non-negative number");
     if (c.time < last) fail("times must not go backwards");
@@ -55,9 +56,9 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
     } else if (verb.empty()) {
       fail("missing command after the time");
     } else {
-      fail("unknown command \"" + verb + "\" (tap, down, up, back, click <control>)");
+      fail("unknown command " + QuoteInput(verb) + " (tap, down, up, back, click <control>)");
     }
-    if (words >> extra) fail("unexpected \"" + extra + "\" at the end of the line");
+    if (words >> extra) fail("unexpected " + QuoteInput(extra) + " at the end of the line");
     out.push_back(std::move(c));
   }
   return out;

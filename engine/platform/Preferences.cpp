@@ -1,8 +1,13 @@
 #include "engine/platform/Preferences.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Files.h"
+#include "engine/platform/JsonText.h"
 
 namespace rebound {
 
@@ -15,23 +20,33 @@ void Preferences::Open(const std::string& filePath) {
   const auto text = ReadTextFile(filePath);
   if (!text) return;  // first launch
   try {
-    const json j = json::parse(*text);
-    if (!j.is_object()) throw std::runtime_error("not a JSON object");
+    const json j = ParseJsonText(*text, filePath);
+    if (!j.is_object()) throw std::runtime_error(filePath + ": not a JSON object");
     for (const auto& [k, v] : j.items()) {
-      if (v.is_string())
+      const std::string& key = k;  // clang 14 cannot capture a structured binding
+      const auto outOfRange = [&] {
+        return std::runtime_error(filePath + ": the value of " + QuoteInput(key) + " is out of range");
+      };
+      if (v.is_string()) {
         values_[k] = v.get<std::string>();
-      else if (v.is_number_integer())
+      } else if (v.is_number_integer()) {
+        // Not get<int>() alone: it wraps 2^40 around silently.
+        if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t{INT_MAX}
+                                   : v.get<int64_t>() < INT_MIN || v.get<int64_t>() > INT_MAX)
+          throw outOfRange();
         values_[k] = v.get<int>();
-      else if (v.is_number())
+      } else if (v.is_number()) {
+        if (!(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())) throw outOfRange();
         values_[k] = v.get<float>();
+      }
     }
   } catch (const std::exception& e) {
     values_.clear();
     try {
-      loadError_ = filePath + ": " + e.what() + " (kept as " + KeepAside(filePath) + ")";
+      loadError_ = std::string(e.what()) + " (kept as " + KeepAside(filePath) + ")";
     } catch (const std::exception& moved) {
       // The damaged file is still in place: this session keeps its values in memory only.
-      loadError_ = filePath + ": " + e.what() + "; " + moved.what() + ", so preferences are not saved";
+      loadError_ = std::string(e.what()) + "; " + moved.what() + ", so preferences are not saved";
       path_.clear();
     }
   }
@@ -80,7 +95,7 @@ void Preferences::DeleteKey(std::string_view key) {
 void Preferences::Persist() {
   if (path_.empty()) return;
   json j = json::object();
-  for (const auto& [k, v] : values_) std::visit([&](const auto& x) { j[k] = x; }, v);
+  for (const auto& entry : values_) std::visit([&](const auto& x) { j[entry.first] = x; }, entry.second);
   WriteFileAtomic(path_, j.dump(1));
 }
 

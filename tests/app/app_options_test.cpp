@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppOptions.h"
+#include "support/TempFolder.h"
 
 namespace rebound::app {
 namespace {
@@ -20,9 +21,32 @@ TEST(AppOptions, DataDirMustNameAFolder) {
   for (const auto& c : cases) {
     try {
       ParseOptions(c.args);
-      ADD_FAILURE() << "accepted " << testing::PrintToString(c.args);
+      ADD_FAILURE() << "accepted " << ::testing::PrintToString(c.args);
     } catch (const UsageError& e) {
       EXPECT_NE(std::string(e.what()).find(c.wants), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(AppOptions, BadValuesAreQuotedShortAndAScriptMustNotBeAFolder) {
+  rebound::testing::TempFolder folder{"rebound-options"};
+  const std::string huge(100 * 1024, '7');
+  struct Case {
+    std::vector<std::string> args;
+    std::string wants;
+  } cases[] = {
+      {{"--headless", "--script", folder.string()}, "is a folder, not a script file"},
+      {{"--frames", huge + "x"}, "--frames expects a number, got \"" + std::string(80, '7') + "...\""},
+      {{"--" + huge}, "unknown option \"--7777"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseOptions(c.args);
+      ADD_FAILURE() << "accepted " << c.args.at(1).substr(0, 80);
+    } catch (const UsageError& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find(c.wants), std::string::npos) << m.substr(0, 300);
+      EXPECT_LT(m.size(), 300u);
     }
   }
 }
