@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/services/AnalyticsDesktop.h"
 #include "game/GameApp.h"
+#include "game/data/SaveFile.h"
 #include "game/data/SaveTool.h"
 #include "game/gameplay/AutoPlayer.h"
 
@@ -205,6 +206,9 @@ int main(int argc, char** argv) {
     LoadSettings(ctx, options);
     // The save commands touch nothing but the files they name: no data folder, no preferences.
     if (!options.command.empty()) return game::RunSaveCommand(options.command, ctx.settings);
+    // A key of the wrong length would read the player's save as damaged and start a new player:
+    // refused before the data folder is made or anything in it is opened.
+    game::CheckedSaveKey(ctx.settings.Get("save.aesKey"), ctx.settings.Get("save.aesIV"));
     Configure(ctx, options);
     InstallDesktopAnalytics(ctx.services.analytics, ctx.dataFolder);
     if (!options.headless) return RunWindowed(ctx, options);

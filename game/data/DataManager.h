@@ -76,8 +76,11 @@ class DataManager : public Singleton::SB<DataManager> {
 
   // Set when Initialize found the save file unreadable: what happened, for the UI.
   std::string LoadProblem;
-  // What the player is told about it: a toast on Android, the alert popup elsewhere.
+  // What the player is told about it (a toast on Android, the alert popup elsewhere): this
+  // sentence, then where the old file was kept, so that it can be recovered (with the key it was
+  // written with: `rebound save decode FILE --set save.aesKey=...`) before it is forgotten.
   static constexpr const char* kUnreadableMessage = "Save data could not be read. Starting as a new player.";
+  std::string LoadAlert;
   // Set by the first save of this launch that could not be written: why. The player is told
   // once (a toast on Android, the alert popup elsewhere); later failures reach only the log.
   std::string SaveProblem;
