@@ -33,7 +33,7 @@ std::string KindOf(mode_t mode) {
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
-  return "not a plain file";
+  return "something else";
 }
 
 // The path a write to `path` lands on: `path` itself, or the file its chain of symbolic links
@@ -154,8 +154,9 @@ std::string KeepAside(const std::string& path) {
       rc = ::rename(path.c_str(), name.c_str());
     }
     if (rc == 0) return name;
-    if (errno == EEXIST) continue;
-    Fail("cannot move " + path + " aside to", name, errno);
+    const int err = errno;
+    if (err == EEXIST) continue;
+    Fail("cannot move " + path + " aside to", name, err);
   }
   throw std::runtime_error("cannot move " + path + " aside: " + std::to_string(kMaxKeptCopies) +
                            " kept copies are there already");
