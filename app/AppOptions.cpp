@@ -35,7 +35,7 @@ const char* UsageText() {
          "  --data-dir DIR            the data folder (save file and preferences)\n"
          "  --set KEY=VALUE           override a setting (repeatable)\n"
          "  --log                     keep the debug log on\n"
-         "rebound save decode FILE | save encode JSON_FILE OUT_FILE\n";
+         "rebound save decode FILE | save encode JSON_FILE OUT_FILE  (--set KEY=VALUE allowed too)\n";
 }
 
 AppOptions ParseOptions(const std::vector<std::string>& args) {
@@ -84,7 +84,16 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--help" || a == "-h")
       o.help = true;
     else if (a == "save" && o.command.empty()) {
-      o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      // The save command's own words, with --set allowed among them: a person recovering a save
+      // kept aside types the key it was written with after the file's name as easily as before.
+      for (size_t j = i; j < args.size(); ++j) {
+        if (args[j] != "--set") {
+          o.command.push_back(args[j]);
+          continue;
+        }
+        if (j + 1 >= args.size()) throw UsageError("--set needs a value");
+        o.assignments.push_back(args[++j]);
+      }
       break;
     } else
       throw UsageError("unknown option " + QuoteInput(a));

@@ -19,6 +19,7 @@
 #include "engine/services/AnalyticsDesktop.h"
 #include "engine/services/PlayGamesDesktop.h"
 #include "game/GameApp.h"
+#include "game/data/SaveFile.h"
 #include "game/data/SaveTool.h"
 #include "game/gameplay/AutoPlayer.h"
 
@@ -206,6 +207,9 @@ int main(int argc, char** argv) {
     LoadSettings(ctx, options);
     // The save commands touch nothing but the files they name: no data folder, no preferences.
     if (!options.command.empty()) return game::RunSaveCommand(options.command, ctx.settings);
+    // A key of the wrong length would read the player's save as damaged and start a new player:
+    // refused before the data folder is made or anything in it is opened.
+    game::CheckedSaveKey(ctx.settings.Get("save.aesKey"), ctx.settings.Get("save.aesIV"));
     Configure(ctx, options);
     InstallDesktopAnalytics(ctx.services.analytics, ctx.dataFolder);
     ctx.services.playGames = std::make_unique<DesktopPlayGames>(ctx);

@@ -17,6 +17,8 @@ void Preferences::Open(const std::string& filePath) {
   path_ = filePath;
   values_.clear();
   loadError_.clear();
+  // What a write cut short by a crash left; one that cannot go now is tried again next start.
+  RemoveStaleTemporaries(filePath);
   const auto text = ReadTextFile(filePath);
   if (!text) return;  // first launch
   try {

@@ -2,6 +2,7 @@
 // file in the data folder. Every Set writes the file atomically (and throws when it cannot); a
 // damaged file is kept aside (KeepAside: ".bad", ".bad2", ...) and the store starts empty, with
 // the reason in LoadError(). If it cannot be moved, the store stays in memory for the session.
+// Open first removes the temporaries a write cut short by a crash left beside the file.
 #pragma once
 #include <map>
 #include <string>

@@ -25,6 +25,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Files.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
@@ -871,8 +872,19 @@ void GlesRenderer::SaveScreenshot(const std::string& path) const { WritePng(path
 
 void WritePng(const std::string& path, const Image& image) {
   if (image.width <= 0 || image.height <= 0) throw std::runtime_error("screenshot: nothing was rendered");
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4))
-    throw std::runtime_error("cannot write the screenshot " + path);
+  // Encoded in memory and written by the atomic writer, which refuses to put a file where a
+  // device or a pipe is and never leaves half a picture.
+  std::string png;
+  const auto append = [](void* to, void* data, int size) {
+    static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4))
+    throw std::runtime_error("cannot encode the screenshot " + path);
+  try {
+    WriteFileAtomic(path, png);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("screenshot: ") + e.what());
+  }
 }
 
 }  // namespace rebound

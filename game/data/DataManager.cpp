@@ -2,7 +2,6 @@
 #include "game/data/DataManager.h"
 
 #include <climits>
-#include <filesystem>
 #include <tuple>
 #include <utility>
 
@@ -18,8 +17,6 @@ using rebound::Context;
 
 namespace {
 constexpr const char* kSaveFileName = "/GameInfo.dat";
-// What an interrupted atomic write leaves beside the file (see WriteFileAtomic).
-constexpr std::string_view kSaveTemporaryPrefix = "GameInfo.dat.tmp.";
 
 // A saved value as the record holds it, and back; the list travels as its text.
 template <class T>
@@ -84,21 +81,12 @@ void DataManager::Initialize() {
   }
 }
 
-// Only the save file's own temporaries: another file in the folder may be anyone's. A temporary of
-// a second game process writing at this very moment would go too, and that process's save then
-// fails loudly; one data folder serves one process.
+// Only the save file's own temporaries (beside the file a symlinked save points at): another file
+// in the folder may be anyone's. A temporary of a second game process writing at this very moment
+// would go too, and that process's save then fails loudly; one data folder serves one process.
 void DataManager::RemoveStaleTemporaries(Context& ctx) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  for (fs::directory_iterator it(ctx.dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= kSaveTemporaryPrefix.size() || !name.starts_with(kSaveTemporaryPrefix)) continue;
-    std::error_code kind;
-    if (!it->is_regular_file(kind)) continue;
-    std::error_code removed;
-    if (!fs::remove(it->path(), removed) && removed)
-      ctx.log.Warning("DataManager: cannot remove " + it->path().string() + ": " + removed.message());
-  }
+  for (const std::string& problem : rebound::RemoveStaleTemporaries(GameInfoPath))
+    ctx.log.Warning("DataManager: " + problem);
 }
 
 void DataManager::RecoverFromUnreadableSave(const std::string& reason) {
@@ -107,13 +95,16 @@ void DataManager::RecoverFromUnreadableSave(const std::string& reason) {
   try {
     aside = rebound::KeepAside(GameInfoPath);
     LoadProblem = GameInfoPath + ": " + reason + "; kept as " + aside;
+    LoadAlert = std::string(kUnreadableMessage) + " The old save was kept aside as " + aside + ".";
   } catch (const std::exception& e) {
     // The file stays where it is, so this session must not save over it.
     LoadProblem = GameInfoPath + ": " + reason + "; " + e.what() + ", so this session does not save";
+    LoadAlert = std::string(kUnreadableMessage) + " The old save was left at " + GameInfoPath +
+                "; progress in this session is not saved.";
     GameInfoPath.clear();
   }
   ctx.log.Error(LoadProblem);
-  ShowToast::Instance().OnMessage(kUnreadableMessage);
+  ShowToast::Instance().OnMessage(LoadAlert);
   ctx.trace.Emit("save_unreadable").Str("kept", aside);
   try {
     SetUpNewPlayer();

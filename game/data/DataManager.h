@@ -8,9 +8,13 @@
 // - Save_GameInfo replaces the file atomically (temporary file, flush, rename).
 // - Initialize is the caller that recovers from an unreadable save file: the file is renamed
 //   aside ("GameInfo.dat.bad", ".bad2", ...), never deleted, the game starts as a new player and
-//   the player gets one message (toast, plus LoadProblem for the UI). Load_GameInfo itself still
-//   raises every error, and changes no field when it does. A new player whose first file cannot
-//   be written plays on in memory with one logged error (nothing was read, nothing is moved).
+//   the player gets one message (toast, plus LoadAlert for the UI) that says where the old file
+//   went: a launch with a wrong key never takes the player's history out of sight untold.
+//   Load_GameInfo itself still raises every error, and changes no field when it does. A new
+//   player whose first file cannot be written plays on in memory with one logged error (nothing
+//   was read, nothing is moved).
+// - A malformed key or IV stops the app at start, before it opens the data folder; Initialize
+//   checks again for callers that start the store themselves.
 // - The device id's numbers and the day count saturate instead of overflowing.
 // - The key and IV come from the settings only; Initialize refuses to start without them, before
 //   any file is touched. Temporaries an interrupted save left beside the file go at start.
@@ -76,8 +80,11 @@ class DataManager : public Singleton::SB<DataManager> {
 
   // Set when Initialize found the save file unreadable: what happened, for the UI.
   std::string LoadProblem;
-  // What the player is told about it: a toast on Android, the alert popup elsewhere.
+  // What the player is told about it (a toast on Android, the alert popup elsewhere): this
+  // sentence, then where the old file was kept, so that it can be recovered (with the key it was
+  // written with: `rebound save decode FILE --set save.aesKey=...`) before it is forgotten.
   static constexpr const char* kUnreadableMessage = "Save data could not be read. Starting as a new player.";
+  std::string LoadAlert;
   // Set by the first save of this launch that could not be written: why. The player is told
   // once (a toast on Android, the alert popup elsewhere); later failures reach only the log.
   std::string SaveProblem;

@@ -80,7 +80,7 @@ void UIManager::Initialize() {
   game::DataManager* data = game::DataManager::Instance();
   if (data && Context::Current().device.platform != "Android") {
     if (!data->LoadProblem.empty())
-      OnPopupAlert(true, game::DataManager::kUnreadableMessage);
+      OnPopupAlert(true, data->LoadAlert);
     else if (!data->SaveProblem.empty())
       OnPopupAlert(true, game::DataManager::kSaveFailedMessage);
   }

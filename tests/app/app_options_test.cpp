@@ -51,5 +51,32 @@ TEST(AppOptions, BadValuesAreQuotedShortAndAScriptMustNotBeAFolder) {
   }
 }
 
+// The key a kept-aside save was written with can be given to the save command, before its
+// words or among them; the command keeps only its own words.
+TEST(AppOptions, TheSaveCommandTakesSettings) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> command;
+    std::vector<std::string> assignments;
+  } cases[] = {
+      {{"save", "decode", "f.bad", "--set", "save.aesKey=k"}, {"save", "decode", "f.bad"}, {"save.aesKey=k"}},
+      {{"--set", "save.aesIV=v", "save", "--set", "save.aesKey=k", "decode", "f.bad"},
+       {"save", "decode", "f.bad"},
+       {"save.aesIV=v", "save.aesKey=k"}},
+      {{"save", "encode", "in.json", "out.dat"}, {"save", "encode", "in.json", "out.dat"}, {}},
+  };
+  for (const auto& c : cases) {
+    const AppOptions o = ParseOptions(c.args);
+    EXPECT_EQ(o.command, c.command) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(o.assignments, c.assignments) << ::testing::PrintToString(c.args);
+  }
+  try {
+    ParseOptions({"save", "decode", "f.bad", "--set"});
+    ADD_FAILURE() << "accepted a --set without a value";
+  } catch (const UsageError& e) {
+    EXPECT_NE(std::string(e.what()).find("--set needs a value"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace rebound::app

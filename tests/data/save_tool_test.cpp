@@ -1,4 +1,7 @@
 // `rebound save decode` / `rebound save encode`.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <sstream>
 
 #include "data/DataFixture.h"
@@ -74,6 +77,28 @@ TEST_F(SaveToolTest, BadFilesGiveOneLineAndChangeNothing) {
   }
   EXPECT_EQ(Run({"save", "decode"}), 2);
   EXPECT_EQ(Run({"save", "frobnicate", "x"}), 2);
+}
+
+// OUT names something that is not a plain file: it is refused and stays what it was (a rename
+// would have put a plain file where the pipe, the device or the folder was).
+TEST_F(SaveToolTest, EncodeRefusesAnOutputThatIsNotARegularFile) {
+  const std::string json = folder + "/in.json";
+  rebound::WriteFileAtomic(json, R"({"TopScore":1})");
+  const std::string fifo = folder + "/pipe", device = folder + "/null", dir = folder + "/dir";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_directories(dir);
+  std::vector<std::pair<std::string, mode_t>> outs = {{fifo, S_IFIFO}, {dir, S_IFDIR}};
+  if (::mknod(device.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0) outs.emplace_back(device, S_IFCHR);
+  for (const auto& [path, type] : outs) {
+    EXPECT_EQ(Run({"save", "encode", json, path}), 1) << path;
+    EXPECT_NE(err.str().find(path + ": it is "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("not a regular file"), std::string::npos) << err.str();
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_mode & S_IFMT, type) << path;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -537,7 +537,10 @@ class DamagedSaveTest : public game::testing::GameTest {
 TEST_F(DamagedSaveTest, TheGameStartsAsANewPlayerTellsThePlayerOnceAndKeepsTheFile) {
   UIManager* ui = UIManager::Instance();
   ASSERT_TRUE(ui->popup_alert() && ui->popup_alert()->activeSelf());
-  EXPECT_EQ(ui->label_popup_Alert_desc()->text, game::DataManager::kUnreadableMessage);
+  // The player learns where the old save went, so it can still be recovered.
+  EXPECT_EQ(ui->label_popup_Alert_desc()->text, std::string(game::DataManager::kUnreadableMessage) +
+                                                    " The old save was kept aside as " + ctx.dataFolder +
+                                                    "/GameInfo.dat.bad.");
   std::ifstream kept(ctx.dataFolder + "/GameInfo.dat.bad");
   std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "not a save file");

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cmath>
 #include <filesystem>
@@ -124,6 +126,22 @@ TEST_F(RenderTest, ScreenshotIsTopDownPng) {
   EXPECT_TRUE(Near(px + (1270 * 720 + 10) * 4, kBackground));
   stbi_image_free(px);
   EXPECT_THROW(renderer->SaveScreenshot((dataDir / "missing" / "shot.png").string()), std::runtime_error);
+}
+
+// A screenshot path that names a device is refused, and the device stays (a plain writer would
+// have poured the picture into it; the atomic one would otherwise have replaced the node).
+TEST_F(RenderTest, AScreenshotOverADeviceIsRefusedAndTheDeviceStays) {
+  AddCamera(kBackground);
+  renderer->Render();
+  const std::filesystem::path device = dataDir / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs root";
+  try {
+    renderer->SaveScreenshot(device.string());
+    ADD_FAILURE() << "wrote the screenshot into a device";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file(std::filesystem::symlink_status(device)));
 }
 
 TEST_F(RenderTest, LabelsPutTextInsideTheirRectangle) {
