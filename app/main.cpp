@@ -17,6 +17,7 @@
 #include "engine/platform/Files.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/AnalyticsDesktop.h"
+#include "engine/ui/DesktopToast.h"
 #include "game/GameApp.h"
 #include "game/data/SaveTool.h"
 #include "game/gameplay/AutoPlayer.h"
@@ -102,6 +103,7 @@ void Configure(Context& ctx, const app::AppOptions& o) {
     ctx.device.urlOpener = [&ctx](const std::string& url) { ctx.log.Info("open link: " + url); };
   else
     ctx.device.urlOpener = [](const std::string& url) { LaunchUrl(url); };
+  ctx.services.toast = std::make_unique<DesktopToast>(ctx.world);  // drawn in the window and in screenshots
 }
 
 // The script's commands, then the bot, when both are asked for.
