@@ -43,7 +43,6 @@ void ToastOverlay::Update() {
   if (world().context().time.time - shownAt_ < kToastShortSeconds - 1e-6) return;
   if (waiting_.empty()) {
     showing_ = false;
-    current_.clear();
     gameObject()->SetActive(false);
     return;
   }
@@ -60,10 +59,9 @@ void ToastOverlay::Present(std::string text) {
   if (RectTransform* panel = panel_.Get())
     panel->sizeDelta = {inner + 2 * kPadX, lines * kLineHeight + 2 * kPadY};
   if (Label* label = label_.Get()) {
-    label->text = text;
+    label->text = std::move(text);
     label->wrap = lines > 1;
   }
-  current_ = std::move(text);
   showing_ = true;
   shownAt_ = world().context().time.time;
   gameObject()->SetActive(true);

@@ -35,20 +35,16 @@ inline constexpr Color kToastTextColor{1, 1, 1, 1};
 inline constexpr float kToastFontSize = 30;
 inline constexpr float kToastBottomOffset = 160;  // canvas pixels from the bottom edge to the panel
 
-// The overlay's behaviour: the current text, its start, and those waiting.
+// The overlay's behaviour: when the current text went up, and the texts waiting behind it.
 class ToastOverlay : public Behaviour {
  public:
   void Enqueue(std::string text);
   void Update() override;
-  // The text on screen, or null when none is.
-  const std::string* Showing() const { return showing_ ? &current_ : nullptr; }
-  size_t waiting() const { return waiting_.size(); }
 
  private:
   friend class DesktopToast;
   void Present(std::string text);
   std::deque<std::string> waiting_;
-  std::string current_;
   bool showing_ = false;
   double shownAt_ = 0;
   Ref<RectTransform> panel_;
