@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/services/AnalyticsDesktop.h"
 #include "engine/services/PlayGamesDesktop.h"
+#include "engine/ui/DesktopToast.h"
 #include "game/GameApp.h"
 #include "game/data/SaveFile.h"
 #include "game/data/SaveTool.h"
@@ -104,6 +105,7 @@ void Configure(Context& ctx, const app::AppOptions& o) {
     ctx.device.urlOpener = [&ctx](const std::string& url) { ctx.log.Info("open link: " + url); };
   else
     ctx.device.urlOpener = [](const std::string& url) { LaunchUrl(url); };
+  ctx.services.toast = std::make_unique<DesktopToast>(ctx.world);  // drawn in the window and in screenshots
 }
 
 // The script's commands, then the bot, when both are asked for.

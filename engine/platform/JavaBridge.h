@@ -64,7 +64,7 @@ class JavaBridge {
   virtual void Release(JavaRef ref) = 0;
 };
 
-// The context's Java bridge, as ctx.services.toast: empty off Android (and in
+// The context's Java bridge, as ctx.services.java: empty off Android (and in
 // every test that does not start a JVM).
 struct JavaBridgeService {
   std::unique_ptr<JavaBridge> bridge;

@@ -8,15 +8,18 @@
 #include "engine/services/Advertising.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/PlayGames.h"
+#include "engine/services/Toast.h"
 
 namespace rebound {
 
 class MainThreadQueue;
 
 struct Services {
-  explicit Services(MainThreadQueue& queue) : playGames(std::make_unique<NullPlayGames>(queue)), ads(queue) {}
-  AnalyticsServices analytics;  // Flurry and the engine's analytics
-  JavaBridgeService toast;      // toasts go through the Java bridge: none off Android, so none show
+  explicit Services(MainThreadQueue& queue)
+      : toast(std::make_unique<NullToast>()), playGames(std::make_unique<NullPlayGames>(queue)), ads(queue) {}
+  AnalyticsServices analytics;          // Flurry and the engine's analytics
+  JavaBridgeService java;               // the Android runtime; empty off Android
+  std::unique_ptr<ToastService> toast;  // off Android; a phone's toasts go through `java`
   std::unique_ptr<PlayGamesClient> playGames;
   AdNetworks ads;
 };

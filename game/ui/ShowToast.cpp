@@ -12,7 +12,7 @@ using rebound::ScopedJavaRef;
 namespace {
 JavaBridge* Bridge(rebound::Context& ctx) {
   if (ctx.device.platform != "Android") return nullptr;
-  return ctx.services.toast.bridge.get();
+  return ctx.services.java.bridge.get();
 }
 }  // namespace
 
@@ -47,6 +47,10 @@ void ShowToast::Initialize() {
 void ShowToast::OnMessage(const std::string& message) {
   rebound::Context& ctx = rebound::Context::Current();
   ctx.trace.Emit("toast").Str("text", message);  // traced also where no toast can show
+  if (ctx.device.platform != "Android") {
+    ctx.services.toast->Show(message);
+    return;
+  }
   if (!_isInitialized) return;
   JavaBridge* bridge = Bridge(ctx);
   if (!bridge) return;

@@ -1,7 +1,9 @@
-// Short Android toasts. A plain manager (ShowToast::Instance()); off Android (no Java
-// bridge in the context, or a platform other than "Android") it stays uninitialised and every
-// message is dropped. The Java calls go through the engine's JavaBridge; the toast is built and
-// shown on Android's UI thread through the activity's runOnUiThread.
+// Short Android toasts. A plain manager (ShowToast::Instance()). On Android the Java calls go
+// through the engine's JavaBridge (ctx.services.java) and the toast is built and shown on
+// Android's UI thread through the activity's runOnUiThread; without a bridge it stays
+// uninitialised and every message is dropped. On any other platform it stays uninitialised too,
+// and every message goes to the context's toast service (ctx.services.toast), which on desktop
+// draws it in the window.
 #pragma once
 #include <string>
 
@@ -17,7 +19,7 @@ class ShowToast {
   // Takes the player class, the running activity and its application context, once.
   // A failure on the Java side is logged and leaves the toast uninitialised.
   void Initialize();
-  // Returns at once; the toast shows shortly after, on the UI thread. Never fails.
+  // Returns at once; the toast shows shortly after. Never fails.
   void OnMessage(const std::string& message);
 
   // Handles into the context's bridge, kept for the life of the process (the bridge releases

@@ -18,7 +18,7 @@ class ShowToastTest : public ::testing::Test {
     ctx.log.SetEcho(false);
     ctx.log.SetCapture(true);
     ctx.device.platform = "Android";
-    ctx.services.toast.bridge = std::make_unique<rebound::JniBridge>(rebound::test::Jvm());
+    ctx.services.java.bridge = std::make_unique<rebound::JniBridge>(rebound::test::Jvm());
   }
   std::vector<std::string> Shown() {
     rebound::test::DrainUiThread();

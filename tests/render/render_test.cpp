@@ -13,6 +13,7 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/DesktopToast.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "ui/PresentationFixture.h"
@@ -163,6 +164,38 @@ TEST_F(RenderTest, LabelsPutTextInsideTheirRectangle) {
   l->text.clear();
   img = Frame();
   EXPECT_EQ(litIn(img, 160, 580, 560, 700), 0);
+}
+
+// The toast draws over every UI tree, the loading cover's included, and leaves when its time is up.
+TEST_F(RenderTest, AToastDrawsOverTheCoverNearTheBottomUntilItsTimeIsUp) {
+  AddCamera(kBackground);
+  AddSprite(kRed, 0, 0, 720, 1280)->AddComponent<Canvas>()->sortingOrder = 100;
+  DesktopToast toast(ctx.world);
+  toast.Show("Network Connection Fail !");
+  const UiRect r = RectOf(ctx.world.Find("Toast/panel"));
+  const UiRect text = RectOf(ctx.world.Find("Toast/panel/label"));
+  const auto Blend = [](Color over, Color under) {
+    auto mix = [&](float a, float b) { return a * over.a + b * (1 - over.a); };
+    return Color{mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 1};
+  };
+  // Beside the text, inside the panel's straight left edge; and anywhere lit inside the text's box.
+  const int edgeX = static_cast<int>(r.x) + 8, midY = static_cast<int>(r.y + r.h / 2);
+  auto whiteIn = [&](const Image& img) {
+    int n = 0;
+    for (int y = static_cast<int>(text.y); y < static_cast<int>(text.y + text.h); ++y)
+      for (int x = static_cast<int>(text.x); x < static_cast<int>(text.x + text.w); ++x)
+        n += Near(img.At(x, y), kToastTextColor, 30);
+    return n;
+  };
+  Image img = Frame();
+  EXPECT_TRUE(Near(img.At(edgeX, midY), Blend(kToastBackground, kRed)));
+  EXPECT_GT(whiteIn(img), 100) << "the text is drawn";
+  EXPECT_TRUE(Near(img.At(edgeX, static_cast<int>(r.y) - 10), kRed)) << "nothing above the panel";
+
+  Frames(121);
+  img = Frame();
+  EXPECT_TRUE(Near(img.At(edgeX, midY), kRed));
+  EXPECT_EQ(whiteIn(img), 0);
 }
 
 // Mouse events as SDL delivers them to the window (the offscreen window is the canvas's size):

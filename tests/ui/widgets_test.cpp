@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Script.h"
+#include "engine/ui/DesktopToast.h"
 #include "engine/ui/Pointer.h"
 #include "ui/PresentationFixture.h"
 
@@ -201,6 +202,27 @@ TEST_F(WindowTapTest, AScriptedClickByNameStillReachesTheTopmostOfThatName) {
   engine.SetInputSource(nullptr);
   EXPECT_EQ(clickedControls, std::vector<GameObject*>{second});
   EXPECT_TRUE(LogHas("click button_none: no active control"));
+}
+
+// A toast is drawn over everything but is no control: a tap on it reaches the control below.
+TEST_F(WidgetsTest, ATapOnAToastReachesTheControlUnderIt) {
+  Control("under", 0, -450, 600, 160);  // canvas (60..660, 1010..1170), where toasts show
+  DesktopToast toast(ctx.world);
+  toast.Show("Not Loggied In");
+  GameObject* panel = ctx.world.Find("Toast/panel");
+  ASSERT_NE(panel, nullptr);
+  const UiRect r = RectOf(panel);
+  const Vec2 onToast{r.x + r.w / 2, r.y + r.h / 2};
+  ASSERT_TRUE(r.Contains(onToast));
+  ASSERT_TRUE(RectOf(ctx.world.Find("under")).Contains(onToast)) << "the toast lies over the control";
+
+  using E = PointerEvent;
+  PointerFeed feed(ctx, {{{E::Press, onToast}}, {{E::Release, onToast}}});
+  engine.SetInputSource(&feed);
+  Frames(3);
+  engine.SetInputSource(nullptr);
+  EXPECT_TRUE(ctx.world.Find("Toast")) << "still up while tapped";
+  EXPECT_EQ(clicked, std::vector<std::string>{"under"});
 }
 
 TEST_F(WidgetsTest, GridLaysOutOnlyItsActiveChildren) {
