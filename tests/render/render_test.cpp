@@ -16,6 +16,7 @@
 #include "engine/ui/DesktopToast.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
+#include "game/boot/LoadingScreenManager.h"
 #include "ui/PresentationFixture.h"
 
 namespace rebound::testing {
@@ -252,6 +253,23 @@ TEST_F(RenderTest, TitleScreenOfTheGame) {
   const uint8_t* wall = img.At(60, 640);  // the left wall, outside any UI
   const uint8_t* outside = img.At(10, 640);
   EXPECT_GT(std::abs(wall[2] - outside[2]) + std::abs(wall[0] - outside[0]), 60);
+}
+
+// The loading cover hides the whole screen while it is up, and gives it back when it comes down.
+TEST_F(RenderTest, TheLoadingCoverHidesTheScreen) {
+  game::StartGame(ctx, game::FirstScene::Main);
+  Frames(5);
+  game::LoadingScreenManager::Instance()->OnLoadingScreenCover(true);
+  Frames(1);
+  Image img = Frame();
+  for (const auto& [x, y] : {std::pair{330, 540}, std::pair{60, 640}, std::pair{600, 1100}}) {
+    const uint8_t* p = img.At(x, y);
+    EXPECT_LT(p[0] + p[1] + p[2], 120) << "nothing of the title shows through at " << x << "," << y;
+  }
+  game::LoadingScreenManager::Instance()->OnLoadingScreenCover(false);
+  Frames(1);
+  img = Frame();
+  EXPECT_GT(img.At(330, 540)[0], 200) << "the start button is back";
 }
 
 // Fonts come from the resource roots: a missing or broken file is one logged error per weight,
