@@ -1,13 +1,31 @@
 // File access in the data folder. Writes are atomic: a temporary file in the same folder,
 // flushed to disk, then renamed over the target, so a crash never leaves a half-written file.
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace rebound {
 
-std::optional<std::string> ReadTextFile(const std::string& path);  // nullopt when unreadable
+// The most a file of each kind may hold. Anything larger is refused before a byte is read, so a
+// hostile or sparse file never costs more memory than its kind needs.
+inline constexpr size_t kSaveFileCap = 64 * 1024;
+inline constexpr size_t kSettingsFileCap = 1024 * 1024;  // settings and preferences
+inline constexpr size_t kScriptFileCap = 64 * 1024 * 1024;
+inline constexpr size_t kAssetFileCap = 64 * 1024 * 1024;
+
+// Reads a whole regular file of at most `maxBytes`. Empty when nothing is at `path` (a dangling
+// symlink included). Throws std::runtime_error naming the path when it is something else (a FIFO,
+// a device, a folder), larger than the cap, or unreadable. Never blocks on a FIFO.
+std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes);
+// The same checks, but hands each line (without its '\n') to `line` as it is read, so the file is
+// never held whole. A last line with no '\n' counts; returns false when nothing is at `path`.
+bool ReadFileLines(const std::string& path, size_t maxBytes,
+                   const std::function<void(std::string_view)>& line);
+// ReadFile with the asset cap, for files that may simply be missing: nullopt when unusable.
+std::optional<std::string> ReadTextFile(const std::string& path);
 // Throws std::runtime_error naming the path and the system's reason.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);

@@ -12,9 +12,11 @@ void Preferences::Open(const std::string& filePath) {
   path_ = filePath;
   values_.clear();
   loadError_.clear();
-  const auto text = ReadTextFile(filePath);
-  if (!text) return;  // first launch
   try {
+    // A file that is not a plain file or is oversized is treated as damaged: kept aside, never
+    // waited on or read whole.
+    const auto text = ReadFile(filePath, kSettingsFileCap);
+    if (!text) return;  // first launch
     const json j = json::parse(*text);
     if (!j.is_object()) throw std::runtime_error("not a JSON object");
     for (const auto& [k, v] : j.items()) {

@@ -115,8 +115,8 @@ void DataManager::Load_GameInfo() {
     SetUpNewPlayer();
     return;
   }
-  const auto bytes = rebound::ReadTextFile(GameInfoPath);
-  if (!bytes) throw std::runtime_error("cannot read " + GameInfoPath);
+  const auto bytes = rebound::ReadFile(GameInfoPath, rebound::kSaveFileCap);
+  if (!bytes) throw std::runtime_error("cannot read " + GameInfoPath + ": no such file");
   const std::string json = DecodeSaveFile(*bytes, Key());
   GameInfoData r;
   if (!json.empty()) r = GameInfoFromJson(json);
