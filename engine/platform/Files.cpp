@@ -55,7 +55,11 @@ const char* KindOf(mode_t mode) {
 }
 
 [[noreturn]] void TooLarge(const std::string& path, size_t maxBytes) {
-  throw std::runtime_error(path + ": too large (at most " + std::to_string(maxBytes) + " bytes)");
+  throw UnusableFile(path, "too large (at most " + std::to_string(maxBytes) + " bytes)");
+}
+
+[[noreturn]] void ReadFailed(const std::string& what, const std::string& path, int err) {
+  throw UnusableFile(path, what + ": " + std::strerror(err));
 }
 
 // -1 when nothing is at `path`. The checks run on the opened descriptor, so the file cannot be
@@ -65,13 +69,13 @@ int OpenBounded(const std::string& path, size_t maxBytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return -1;
-    Fail("cannot open", path, errno);
+    ReadFailed("cannot open", path, errno);
   }
   ReadFd guard(fd);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) Fail("cannot inspect", path, errno);
+  if (::fstat(fd, &st) != 0) ReadFailed("cannot inspect", path, errno);
   if (!S_ISREG(st.st_mode))
-    throw std::runtime_error(path + ": not a regular file (" + KindOf(st.st_mode) + ")");
+    throw UnusableFile(path, std::string("not a regular file (") + KindOf(st.st_mode) + ")");
   if (static_cast<uintmax_t>(st.st_size) > maxBytes) TooLarge(path, maxBytes);
   return guard.release();
 }
@@ -81,7 +85,7 @@ size_t ReadBlock(int fd, char* into, size_t size, const std::string& path) {
   for (;;) {
     const ssize_t n = ::read(fd, into, size);
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) Fail("cannot read", path, errno);
+    if (errno != EINTR) ReadFailed("cannot read", path, errno);
   }
 }
 }  // namespace

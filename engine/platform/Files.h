@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace rebound {
 
@@ -16,9 +18,21 @@ inline constexpr size_t kSettingsFileCap = 1024 * 1024;  // settings and prefere
 inline constexpr size_t kScriptFileCap = 64 * 1024 * 1024;
 inline constexpr size_t kAssetFileCap = 64 * 1024 * 1024;
 
+// A file that is there but cannot be used: what() is "<path>: <reason>", reason() the rest, for
+// callers whose message names the path already.
+class UnusableFile : public std::runtime_error {
+ public:
+  UnusableFile(const std::string& path, std::string reason)
+      : std::runtime_error(path + ": " + reason), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
 // Reads a whole regular file of at most `maxBytes`. Empty when nothing is at `path` (a dangling
-// symlink included). Throws std::runtime_error naming the path when it is something else (a FIFO,
-// a device, a folder), larger than the cap, or unreadable. Never blocks on a FIFO.
+// symlink included). Throws UnusableFile when it is something else (a FIFO, a device, a folder),
+// larger than the cap, or unreadable. Never blocks on a FIFO.
 std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes);
 // The same checks, but hands each line (without its '\n') to `line` as it is read, so the file is
 // never held whole. A last line with no '\n' counts; returns false when nothing is at `path`.

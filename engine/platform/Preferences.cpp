@@ -29,11 +29,13 @@ void Preferences::Open(const std::string& filePath) {
     }
   } catch (const std::exception& e) {
     values_.clear();
+    const auto* unusable = dynamic_cast<const UnusableFile*>(&e);
+    const std::string why = unusable ? unusable->reason() : e.what();
     try {
-      loadError_ = filePath + ": " + e.what() + " (kept as " + KeepAside(filePath) + ")";
+      loadError_ = filePath + ": " + why + " (kept as " + KeepAside(filePath) + ")";
     } catch (const std::exception& moved) {
       // The damaged file is still in place: this session keeps its values in memory only.
-      loadError_ = filePath + ": " + e.what() + "; " + moved.what() + ", so preferences are not saved";
+      loadError_ = filePath + ": " + why + "; " + moved.what() + ", so preferences are not saved";
       path_.clear();
     }
   }

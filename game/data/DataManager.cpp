@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -115,7 +116,12 @@ void DataManager::Load_GameInfo() {
     SetUpNewPlayer();
     return;
   }
-  const auto bytes = rebound::ReadFile(GameInfoPath, rebound::kSaveFileCap);
+  std::optional<std::string> bytes;
+  try {
+    bytes = rebound::ReadFile(GameInfoPath, rebound::kSaveFileCap);
+  } catch (const rebound::UnusableFile& e) {
+    throw std::runtime_error(e.reason());  // the recovery's message names the file
+  }
   if (!bytes) throw std::runtime_error("cannot read " + GameInfoPath + ": no such file");
   const std::string json = DecodeSaveFile(*bytes, Key());
   GameInfoData r;

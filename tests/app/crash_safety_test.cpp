@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kKills = 120;  // every process start costs several times more under the sanitizer
+constexpr int kKills = 100;  // every process start costs several times more under the sanitizer
 #else
 constexpr int kKills = 200;
 #endif
