@@ -51,7 +51,7 @@ const char* KindOf(mode_t mode) {
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   if (S_ISSOCK(mode)) return "a socket";
-  return "not a plain file";
+  return "an unknown kind";
 }
 
 [[noreturn]] void TooLarge(const std::string& path, size_t maxBytes) {

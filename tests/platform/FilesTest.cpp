@@ -113,7 +113,7 @@ TEST(FolderLock, ASecondLockOnOneFolderFailsUntilTheFirstIsGone) {
   EXPECT_NO_THROW(FolderLock{dir.string()});
 }
 
-TEST(FolderLock, AFolderItCannotWriteIsAnErrorNotAnInUse) {
+TEST(FolderLock, AFolderThatCannotHoldTheLockIsAnErrorNotAnInUse) {
   const testing::TempFolder dir("rebound-lock");
   const std::string missing = (dir.path() / "missing").string();
   try {
