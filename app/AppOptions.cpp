@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 
 #include "engine/platform/QuoteInput.h"
 
@@ -59,13 +58,9 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
       if (!(o.fps >= 1 && o.fps <= 1000)) throw UsageError("--fps must be between 1 and 1000");
     } else if (a == "--seed")
       o.seed = Number<uint32_t>(a, value());
-    else if (a == "--script") {
-      o.script = value();
-      // A folder opens as a stream that reads nothing: an empty script, a run that silently ends.
-      std::error_code ec;
-      if (std::filesystem::is_directory(o.script, ec))
-        throw UsageError("--script " + QuoteInput(o.script) + " is a folder, not a script file");
-    } else if (a == "--autoplay")
+    else if (a == "--script")
+      o.script = value();  // read with the other files' checks: a folder is refused there
+    else if (a == "--autoplay")
       o.autoplay = true;
     else if (a == "--trace")
       o.trace = value();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/FolderLock.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/AnalyticsDesktop.h"
 #include "engine/services/PlayGamesDesktop.h"
@@ -72,7 +74,7 @@ std::string SystemLocale() {
   return "";
 }
 
-void Configure(Context& ctx, const app::AppOptions& o) {
+void Configure(Context& ctx, const app::AppOptions& o, std::optional<FolderLock>& dataLock) {
   ctx.log.SetEnabled(true);
   if (o.log) ctx.log.ForceOn();
   ctx.resources.AddRoot(AssetsFolder());
@@ -94,6 +96,7 @@ void Configure(Context& ctx, const app::AppOptions& o) {
 
   ctx.dataFolder = o.dataDir.empty() ? DefaultDataFolder() : o.dataDir;
   CreateDirectories(ctx.dataFolder);
+  dataLock.emplace(ctx.dataFolder);  // before the first file in it is read
   ctx.prefs.Open(ctx.dataFolder + "/prefs.json");
   if (!ctx.prefs.LoadError().empty()) ctx.log.Warning(ctx.prefs.LoadError());
 
@@ -124,9 +127,7 @@ int RunHeadless(Context& ctx, const app::AppOptions& o) {
   std::fprintf(stderr, "seed: %u\n", ctx.random.seed());
   InputScript script;
   if (!o.script.empty()) {
-    const auto text = ReadTextFile(o.script);
-    if (!text) throw std::runtime_error("cannot read the script " + o.script);
-    script = InputScript(ParseScript(*text, o.script));
+    script = InputScript(LoadScript(o.script));
   }
   Engine engine(ctx, std::make_unique<FixedClock>(o.fps));
   game::AutoPlayer bot;
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
+    std::optional<FolderLock> dataLock;  // outlives the context, which may still write the folder
     Context ctx;
     LoadSettings(ctx, options);
     // The save commands touch nothing but the files they name: no data folder, no preferences.
@@ -212,7 +214,7 @@ int main(int argc, char** argv) {
     // A key of the wrong length would read the player's save as damaged and start a new player:
     // refused before the data folder is made or anything in it is opened.
     game::CheckedSaveKey(ctx.settings.Get("save.aesKey"), ctx.settings.Get("save.aesIV"));
-    Configure(ctx, options);
+    Configure(ctx, options, dataLock);
     InstallDesktopAnalytics(ctx.services.analytics, ctx.dataFolder);
     ctx.services.playGames = std::make_unique<DesktopPlayGames>(ctx);
     if (!options.headless) return RunWindowed(ctx, options);

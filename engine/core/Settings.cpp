@@ -101,8 +101,8 @@ void Settings::Check(const std::string& key, const std::string& value, const std
 }
 
 void Settings::LoadDefaults(const std::string& path) {
-  const auto text = ReadTextFile(path);
-  if (!text) throw std::runtime_error(path + ": cannot read the settings file");
+  const auto text = ReadFile(path, kSettingsFileCap);
+  if (!text) throw std::runtime_error(path + ": cannot read the settings file: no such file");
   LoadDefaultsText(*text, path);
 }
 
@@ -168,7 +168,7 @@ void Settings::LoadDefaultsText(std::string_view text, const std::string& source
 }
 
 void Settings::LoadOverrides(const std::string& path) {
-  const auto text = ReadTextFile(path);
+  const auto text = ReadFile(path, kSettingsFileCap);
   if (!text) return;
   const json j = ParseObject(*text, path);
   for (const auto& [k, v] : j.items()) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/Input.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/QuoteInput.h"
 
 namespace rebound {
@@ -13,24 +14,24 @@ namespace {
 constexpr Vec2 kTapPosition{360, 1100};
 }  // namespace
 
-std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& source) {
-  std::vector<ScriptCommand> out;
-  std::istringstream in{std::string(text)};
-  std::string line;
-  int number = 0;
-  double last = 0;
-  while (std::getline(in, line)) {
-    ++number;
+namespace {
+// Parses one line at a time, so a script file is read in blocks and never held whole.
+class ScriptParser {
+ public:
+  explicit ScriptParser(const std::string& source) : source_(source) {}
+
+  void Line(std::string_view line) {
+    ++number_;
     auto fail = [&](const std::string& why) {
-      throw std::runtime_error(source + ":" + std::to_string(number) + ": " + why);
+      throw std::runtime_error(source_ + ":" + std::to_string(number_) + ": " + why);
     };
     const size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
-    std::istringstream words(line);
+    if (first == std::string_view::npos || line[first] == '#') return;
+    std::istringstream words{std::string(line)};
     std::string timeText, verb, control, extra;
     words >> timeText >> verb;
     ScriptCommand c;
-    c.line = number;
+    c.line = number_;
     try {
       size_t used = 0;
       c.time = std::stod(timeText, &used);
@@ -39,8 +40,8 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
       fail("expected a game time in seconds, got " + QuoteInput(timeText));
     }
     if (!std::isfinite(c.time) || c.time < 0) fail("the time must be a non-negative number");
-    if (c.time < last) fail("times must not go backwards");
-    last = c.time;
+    if (c.time < last_) fail("times must not go backwards");
+    last_ = c.time;
     if (verb == "tap")
       c.kind = ScriptCommand::Kind::Tap;
     else if (verb == "down")
@@ -59,9 +60,34 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
       fail("unknown command " + QuoteInput(verb) + " (tap, down, up, back, click <control>)");
     }
     if (words >> extra) fail("unexpected " + QuoteInput(extra) + " at the end of the line");
-    out.push_back(std::move(c));
+    commands_.push_back(std::move(c));
   }
-  return out;
+
+  std::vector<ScriptCommand> Take() { return std::move(commands_); }
+
+ private:
+  const std::string& source_;
+  std::vector<ScriptCommand> commands_;
+  int number_ = 0;
+  double last_ = 0;
+};
+}  // namespace
+
+std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& source) {
+  ScriptParser parser(source);
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    parser.Line(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return parser.Take();
+}
+
+std::vector<ScriptCommand> LoadScript(const std::string& path) {
+  ScriptParser parser(path);
+  if (!ReadFileLines(path, kScriptFileCap, [&](std::string_view line) { parser.Line(line); }))
+    throw std::runtime_error("cannot read the script " + path + ": no such file");
+  return parser.Take();
 }
 
 void InputScript::Feed(Input& input, double gameTime) {

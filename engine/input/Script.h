@@ -22,6 +22,9 @@ struct ScriptCommand {
 
 // Throws std::runtime_error("<source>:<line>: <reason>") on the first bad line.
 std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& source);
+// Reads and parses a script file a line at a time. Throws std::runtime_error naming the file when
+// it is missing, not a regular file, larger than kScriptFileCap (engine/platform/Files.h) or bad.
+std::vector<ScriptCommand> LoadScript(const std::string& path);
 
 class InputScript : public InputSource {
  public:

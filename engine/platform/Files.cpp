@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace rebound {
 namespace fs = std::filesystem;
@@ -29,11 +31,10 @@ constexpr int kMaxKeptCopies = 1000;
 
 std::string KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   if (S_ISSOCK(mode)) return "a socket";
-  return "something else";
+  return "an unknown kind";
 }
 
 // The path a write to `path` lands on: `path` itself, or the file its chain of symbolic links
@@ -58,13 +59,117 @@ std::string XdgFolder(const char* var, const char* fallback) {
 }
 }  // namespace
 
+namespace {
+class ReadFd {
+ public:
+  explicit ReadFd(int fd) : fd_(fd) {}
+  ReadFd(const ReadFd&) = delete;
+  ReadFd& operator=(const ReadFd&) = delete;
+  ~ReadFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void TooLarge(const std::string& path, size_t maxBytes) {
+  throw UnusableFile(path, "too large (at most " + std::to_string(maxBytes) + " bytes)");
+}
+
+[[noreturn]] void ReadFailed(const std::string& what, const std::string& path, int err) {
+  throw UnusableFile(path, what + ": " + std::strerror(err));
+}
+
+// -1 when nothing is at `path`. The checks run on the opened descriptor, so the file cannot be
+// swapped between the check and the read.
+int OpenBounded(const std::string& path, size_t maxBytes) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return -1;
+    ReadFailed("cannot open", path, errno);
+  }
+  ReadFd guard(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) ReadFailed("cannot inspect", path, errno);
+  if (!S_ISREG(st.st_mode))
+    throw UnusableFile(path, std::string("not a regular file (") + KindOf(st.st_mode) + ")");
+  if (static_cast<uintmax_t>(st.st_size) > maxBytes) TooLarge(path, maxBytes);
+  return guard.release();
+}
+
+// Reads a block, retrying interrupted calls; 0 at the end of the file.
+size_t ReadBlock(int fd, char* into, size_t size, const std::string& path) {
+  for (;;) {
+    const ssize_t n = ::read(fd, into, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) ReadFailed("cannot read", path, errno);
+  }
+}
+}  // namespace
+
+std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
+  const int opened = OpenBounded(path, maxBytes);
+  if (opened < 0) return std::nullopt;
+  const ReadFd fd(opened);
+  std::string out;
+  // The size on disk is only a hint (the file may grow, /proc files report 0): read until the end
+  // but never past the cap.
+  size_t done = 0;
+  out.resize(std::min<size_t>(maxBytes + 1, 64 * 1024));
+  for (;;) {
+    if (done == out.size()) {
+      if (out.size() > maxBytes) TooLarge(path, maxBytes);
+      out.resize(std::min<size_t>(maxBytes + 1, out.size() * 2));
+    }
+    const size_t n = ReadBlock(fd.get(), out.data() + done, out.size() - done, path);
+    if (n == 0) break;
+    done += n;
+  }
+  if (done > maxBytes) TooLarge(path, maxBytes);
+  out.resize(done);
+  return out;
+}
+
+bool ReadFileLines(const std::string& path, size_t maxBytes,
+                   const std::function<void(std::string_view)>& line) {
+  const int opened = OpenBounded(path, maxBytes);
+  if (opened < 0) return false;
+  const ReadFd fd(opened);
+  std::string block(64 * 1024, '\0');
+  std::string partial;  // a line cut by the end of a block
+  size_t total = 0;
+  for (;;) {
+    const size_t n = ReadBlock(fd.get(), block.data(), block.size(), path);
+    if (n == 0) break;
+    total += n;
+    if (total > maxBytes) TooLarge(path, maxBytes);
+    std::string_view rest(block.data(), n);
+    for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+      if (partial.empty()) {
+        line(rest.substr(0, end));
+      } else {
+        partial.append(rest.substr(0, end));
+        line(partial);
+        partial.clear();
+      }
+      rest.remove_prefix(end + 1);
+    }
+    partial.append(rest);
+  }
+  if (!partial.empty()) line(partial);
+  return true;
+}
+
 std::optional<std::string> ReadTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(ss).str();
+  try {
+    return ReadFile(path, kAssetFileCap);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {

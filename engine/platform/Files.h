@@ -3,14 +3,46 @@
 // A write replaces only a regular file: a device, a pipe or a folder at the path is refused, and
 // a symbolic link is written through (its target is replaced, in the target's folder).
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rebound {
 
-std::optional<std::string> ReadTextFile(const std::string& path);  // nullopt when unreadable
+// The most a file of each kind may hold. Anything larger is refused before a byte is read, so a
+// hostile or sparse file never costs more memory than its kind needs.
+inline constexpr size_t kSaveFileCap = 64 * 1024;
+inline constexpr size_t kSettingsFileCap = 1024 * 1024;  // settings and preferences
+inline constexpr size_t kScriptFileCap = 64 * 1024 * 1024;
+inline constexpr size_t kAssetFileCap = 64 * 1024 * 1024;
+
+// A file that is there but cannot be used: what() is "<path>: <reason>", reason() the rest, for
+// callers whose message names the path already.
+class UnusableFile : public std::runtime_error {
+ public:
+  UnusableFile(const std::string& path, std::string reason)
+      : std::runtime_error(path + ": " + reason), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
+// Reads a whole regular file of at most `maxBytes`. Empty when nothing is at `path` (a dangling
+// symlink included). Throws UnusableFile when it is something else (a FIFO, a device, a folder),
+// larger than the cap, or unreadable. Never blocks on a FIFO.
+std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes);
+// The same checks, but hands each line (without its '\n') to `line` as it is read, so the file is
+// never held whole. A last line with no '\n' counts; returns false when nothing is at `path`.
+bool ReadFileLines(const std::string& path, size_t maxBytes,
+                   const std::function<void(std::string_view)>& line);
+// ReadFile with the asset cap, for files that may simply be missing: nullopt when unusable.
+std::optional<std::string> ReadTextFile(const std::string& path);
 // Throws std::runtime_error naming the path and the system's reason; the target is then unchanged
 // and no temporary stays behind.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);

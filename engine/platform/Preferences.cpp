@@ -19,9 +19,11 @@ void Preferences::Open(const std::string& filePath) {
   loadError_.clear();
   // What a write cut short by a crash left; one that cannot go now is tried again next start.
   RemoveStaleTemporaries(filePath);
-  const auto text = ReadTextFile(filePath);
-  if (!text) return;  // first launch
   try {
+    // A file that is not a plain file or is oversized is treated as damaged: kept aside, never
+    // waited on or read whole.
+    const auto text = ReadFile(filePath, kSettingsFileCap);
+    if (!text) return;  // first launch
     const json j = ParseJsonText(*text, filePath);
     if (!j.is_object()) throw std::runtime_error(filePath + ": not a JSON object");
     for (const auto& [k, v] : j.items()) {
@@ -44,11 +46,14 @@ void Preferences::Open(const std::string& filePath) {
     }
   } catch (const std::exception& e) {
     values_.clear();
+    const auto* unusable = dynamic_cast<const UnusableFile*>(&e);
+    // Every message names the file once.
+    const std::string why = unusable ? filePath + ": " + unusable->reason() : e.what();
     try {
-      loadError_ = std::string(e.what()) + " (kept as " + KeepAside(filePath) + ")";
+      loadError_ = why + " (kept as " + KeepAside(filePath) + ")";
     } catch (const std::exception& moved) {
       // The damaged file is still in place: this session keeps its values in memory only.
-      loadError_ = std::string(e.what()) + "; " + moved.what() + ", so preferences are not saved";
+      loadError_ = why + "; " + moved.what() + ", so preferences are not saved";
       path_.clear();
     }
   }

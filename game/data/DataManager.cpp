@@ -2,6 +2,7 @@
 #include "game/data/DataManager.h"
 
 #include <climits>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -118,8 +119,13 @@ void DataManager::Load_GameInfo() {
     SetUpNewPlayer();
     return;
   }
-  const auto bytes = rebound::ReadTextFile(GameInfoPath);
-  if (!bytes) throw std::runtime_error("cannot read " + GameInfoPath);
+  std::optional<std::string> bytes;
+  try {
+    bytes = rebound::ReadFile(GameInfoPath, rebound::kSaveFileCap);
+  } catch (const rebound::UnusableFile& e) {
+    throw std::runtime_error(e.reason());  // the recovery's message names the file
+  }
+  if (!bytes) throw std::runtime_error("cannot read " + GameInfoPath + ": no such file");
   auto loaded = DecodeStoreValues(*this, *bytes, Key());
   AssignToStore(*this, loaded, std::make_index_sequence<std::tuple_size_v<decltype(loaded)>>{});
   FixListValueCount(AchievementsClearList, _achievementsCnt);

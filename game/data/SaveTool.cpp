@@ -1,5 +1,7 @@
 #include "game/data/SaveTool.h"
 
+#include <optional>
+
 #include "engine/core/Settings.h"
 #include "engine/platform/Files.h"
 #include "game/data/SaveFile.h"
@@ -22,9 +24,16 @@ int RunSaveCommand(const std::vector<std::string>& args, const rebound::Settings
     return 1;
   }
   const std::string& in = args[2];
+  std::optional<std::string> bytes;
   try {
-    const auto bytes = rebound::ReadTextFile(in);
-    if (!bytes) throw std::runtime_error("cannot read the file");
+    // A record larger than a save could not make a save the game reads back.
+    bytes = rebound::ReadFile(in, rebound::kSaveFileCap);
+  } catch (const std::exception& e) {  // names the file itself
+    err << "rebound save " << args[1] << ": " << e.what() << "\n";
+    return 1;
+  }
+  try {
+    if (!bytes) throw std::runtime_error("no such file");
     if (decode) {
       out << DecodeSaveFile(*bytes, key) << "\n";
       return 0;

@@ -28,14 +28,13 @@ TEST(AppOptions, DataDirMustNameAFolder) {
   }
 }
 
-TEST(AppOptions, BadValuesAreQuotedShortAndAScriptMustNotBeAFolder) {
-  rebound::testing::TempFolder folder{"rebound-options"};
+// A script that is a folder is refused where the script is read, with the other files' checks.
+TEST(AppOptions, BadValuesAreQuotedShort) {
   const std::string huge(100 * 1024, '7');
   struct Case {
     std::vector<std::string> args;
     std::string wants;
   } cases[] = {
-      {{"--headless", "--script", folder.string()}, "is a folder, not a script file"},
       {{"--frames", huge + "x"}, "--frames expects a number, got \"" + std::string(80, '7') + "...\""},
       {{"--" + huge}, "unknown option \"--7777"},
   };

@@ -63,6 +63,38 @@ TEST(ScriptTest, ParsesCommandsAndRejectsABadLineWithItsNumber) {
   }
 }
 
+// A script file is read in blocks: commands and line numbers must come out as from the whole text,
+// wherever a block's end cuts a line (a padded comment moves the cut through the first commands).
+TEST(ScriptTest, AFileGivesWhatItsTextGivesAndItsBadLineIsNamedByFileAndNumber) {
+  const testing::TempFolder dir("rebound-script");
+  const std::string path = (dir.path() / "s.txt").string();
+  std::string commands;
+  for (int i = 0; i < 200; ++i)
+    commands += std::to_string(i * 0.25) + (i % 3 ? " tap\n" : " click button_start\n");
+  std::string text;
+  for (size_t pad = 64 * 1024 - 40; pad < 64 * 1024; ++pad) {
+    text = "#" + std::string(pad - 2, '-') + "\n" + commands;
+    WriteFileAtomic(path, text);
+    const auto want = ParseScript(text, path);
+    const auto got = LoadScript(path);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].time, want[i].time) << "padding " << pad << ", command " << i;
+      ASSERT_EQ(got[i].kind, want[i].kind) << "padding " << pad << ", command " << i;
+      ASSERT_EQ(got[i].control, want[i].control) << "padding " << pad << ", command " << i;
+      ASSERT_EQ(got[i].line, want[i].line);
+    }
+  }
+  WriteFileAtomic(path, text + "600 jump\n");
+  try {
+    LoadScript(path);
+    ADD_FAILURE() << "accepted a bad last line";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(path + ":202: unknown command"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(LoadScript(path + ".missing"), std::runtime_error);
+}
+
 TEST(ScriptTest, ATapBeginsOneFrameAndAHeldFingerBeginsOnlyOnce) {
   Input in;
   InputScript s(ParseScript("0.1 tap\n0.2 down\n0.5 up\n", "s"));
