@@ -30,21 +30,22 @@ const char* ToString(PlayGamesClient::Status status) {
 
 const char* ToString(PlayGamesClient::SelectStatus status) {
   using S = PlayGamesClient::SelectStatus;
+  using R = PlayGamesClient::Status;
   switch (status) {
     case S::Selected:
       return "Selected";
     case S::Closed:
       return "Closed";
     case S::TimeoutError:
-      return "TimeoutError";
+      return ToString(R::TimeoutError);
     case S::InternalError:
-      return "InternalError";
+      break;
     case S::AuthenticationError:
-      return "AuthenticationError";
+      return ToString(R::AuthenticationError);
     case S::BadInputError:
-      return "BadInputError";
+      return ToString(R::BadInputError);
   }
-  return "InternalError";
+  return ToString(R::InternalError);
 }
 
 void NullPlayGames::Authenticate(Done done) {
