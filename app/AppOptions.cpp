@@ -34,6 +34,7 @@ const char* UsageText() {
          "  --data-dir DIR            the data folder (save file and preferences)\n"
          "  --set KEY=VALUE           override a setting (repeatable)\n"
          "  --log                     keep the debug log on\n"
+         "  --version                 print the version\n"
          "rebound save decode FILE | save encode JSON_FILE OUT_FILE  (--set KEY=VALUE allowed too)\n";
 }
 
@@ -78,6 +79,8 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
       o.log = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
+    else if (a == "--version")
+      o.version = true;
     else if (a == "save" && o.command.empty()) {
       // The save command's own words, with --set allowed among them: a person recovering a save
       // kept aside types the key it was written with after the file's name as easily as before.

@@ -23,6 +23,7 @@ struct AppOptions {
   std::vector<std::string> assignments;  // --set KEY=VALUE
   bool log = false;
   bool help = false;
+  bool version = false;
   std::vector<std::string> command;  // "save decode FILE" and friends
 };
 

@@ -205,6 +205,10 @@ int main(int argc, char** argv) {
     std::fputs(app::UsageText(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("rebound %s\n", REBOUND_VERSION);
+    return 0;
+  }
   try {
     std::optional<FolderLock> dataLock;  // outlives the context, which may still write the folder
     Context ctx;
