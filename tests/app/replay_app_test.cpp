@@ -69,7 +69,7 @@ TEST_F(ReplayAppTest, AnAutoplayedRunReplaysToTheSameTraceByteForByte) {
 
   // Another user's settings file, which would change the run, gives way to the replay's.
   Write(otherConfig.path() / "rebound" / "settings.json",
-        "{\"games.signInDelay\": 3, \"physics.gravity\": -30}");
+        "{\"games.signInDelay\": 3, \"physics.gravity\": -30, \"network.reachability\": \"offline\"}");
   const AppResult played = Run(Replay("data-replayed", replay), otherConfig.path());
   ASSERT_EQ(played.status, 0) << played.err;
   EXPECT_TRUE(played.out == recorded) << "the replay's events differ from the recorded run's";
