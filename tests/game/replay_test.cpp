@@ -16,6 +16,7 @@
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
+#include "game/core/GameManager.h"
 #include "game/gameplay/AutoPlayer.h"
 #include "game/ui/UIManager.h"
 #include "support/TempFolder.h"
@@ -53,7 +54,6 @@ class WindowLikeInput : public rebound::InputSource {
   void Feed(rebound::Input& in, const rebound::Time& t) override {
     pointer_.BeginPoll(in);
     const uint64_t f = t.frameCount;
-    if (f == 150) in.PressBack();
     if (pressed_) {
       pointer_.Release(ctx_, in, startAt_);
       pressed_ = false;
@@ -69,13 +69,23 @@ class WindowLikeInput : public rebound::InputSource {
       }
       return;
     }
+    // After a game over the back key, not the bot's retry, goes back to the title.
+    if (game::GameManager::Instance()->CurrentModeState == game::GameManager::ModeStates::GameOver) {
+      if (++overFrames_ == 20) in.PressBack();
+      return;
+    }
+    overFrames_ = 0;
     if (f % 300 == 200) {  // a drag on the playfield, held over a few frames
       pointer_.Press(ctx_, in, {300, 900});
     } else if (f % 300 == 203) {
       pointer_.Move(ctx_, in, {320, 950});
-    } else if (f % 300 == 207) {
+    } else if (f % 300 == 240) {
+      // A script's tap while the pointer holds the finger: one touch ends, a new one begins.
+      in.SetFinger(false, {320, 950});
+      in.SetFinger(true, {360, 1100});
+    } else if (f % 300 == 247) {
       pointer_.Release(ctx_, in, {330, 960});
-    } else if (f % 300 < 200 || f % 300 > 207) {
+    } else if (f % 300 < 200 || f % 300 > 247) {
       bot_.Feed(in, t);
     }
   }
@@ -86,6 +96,7 @@ class WindowLikeInput : public rebound::InputSource {
   game::AutoPlayer bot_;
   rebound::Vec2 startAt_;
   bool pressed_ = false;
+  int overFrames_ = 0;
 };
 
 struct Game {
@@ -149,14 +160,16 @@ std::string Scores(const std::string& trace) {
 }
 
 TEST(ReplayTest, AWindowLikeRunReplaysWithTheSameEventsAndScore) {
-  const Recorded run = RecordWindowLikeRun("-12.5");
+  const Recorded run = RecordWindowLikeRun("-10.5");
   const rebound::Replay replay = rebound::ParseReplay(run.replay, "recorded");
-  ASSERT_EQ(replay.settings, std::vector<std::string>{"physics.gravity=-12.5"});
+  ASSERT_EQ(replay.settings, std::vector<std::string>{"physics.gravity=-10.5"});
   ASSERT_NE(run.replay.find(" tapped "), std::string::npos) << "START was tapped through the pointer\n"
                                                             << run.replay << run.trace;
   ASSERT_NE(run.replay.find(" move "), std::string::npos);
   ASSERT_NE(Scores(run.trace), "") << "the recorded run scored nothing";
   ASSERT_NE(run.trace.find("\"to\":\"GamePlay\""), std::string::npos);
+  ASSERT_NE(run.trace.find("\"to\":\"Main\"", run.trace.find("\"to\":\"GameOver\"")), std::string::npos)
+      << "no way back to the title after a game over";
 
   const std::string again = Replayed(replay);
   EXPECT_EQ(Scores(again), Scores(run.trace));
