@@ -13,14 +13,6 @@ namespace rebound {
 namespace {
 // Where scripted touches land: below the play area's centre, clear of the title buttons' row.
 constexpr Vec2 kTapPosition{360, 1100};
-
-// Shortest text that reads back as the same number: a replay compares times exactly.
-template <class N>
-std::string Exact(N v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 }  // namespace
 
 namespace {
@@ -157,9 +149,11 @@ class ScriptParser {
       if (std::string times; words >> times) {
         if (times.size() < 2 || times[0] != 'x') Fail("expected xN after the frame time");
         count = Number<uint64_t>(times.substr(1), "a frame count");
-        if (count == 0 || count > kScriptFileCap)
-          Fail("a frame count must be from 1 to " + Exact(kScriptFileCap));
+        if (count == 0) Fail("a frame count must be 1 or more");
       }
+      // A count is cheap to write and costly to hold: the whole run's frames are bounded.
+      if (count > kMaxReplayFrames - replay.frames.size())
+        Fail("a replay holds at most " + std::to_string(kMaxReplayFrames) + " frames");
       replay.frames.insert(replay.frames.end(), count, dt);
     }
     if (words >> extra) Fail("unexpected " + QuoteInput(extra) + " at the end of the line");

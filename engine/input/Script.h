@@ -38,6 +38,9 @@ struct ScriptCommand {
   int line = 0;
 };
 
+// A day at 60 frames a second.
+inline constexpr size_t kMaxReplayFrames = size_t{60} * 60 * 60 * 24;
+
 struct Replay {
   std::string source;
   uint32_t seed = 0;
