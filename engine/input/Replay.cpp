@@ -30,20 +30,18 @@ void InputRecorder::Line(double time, const std::string& command) {
   text_ += Exact(time) + " " + command + "\n";
 }
 
+std::string InputRecorder::FramesLine() const {
+  if (pendingFrames_ == 0) return "";
+  return "frame " + Exact(pendingDt_) + (pendingFrames_ > 1 ? " x" + std::to_string(pendingFrames_) : "") +
+         "\n";
+}
+
 void InputRecorder::FlushFrames() {
-  if (pendingFrames_ == 0) return;
-  text_ +=
-      "frame " + Exact(pendingDt_) + (pendingFrames_ > 1 ? " x" + std::to_string(pendingFrames_) : "") + "\n";
+  text_ += FramesLine();
   pendingFrames_ = 0;
 }
 
-std::string InputRecorder::Text() const {
-  std::string text = text_;
-  if (pendingFrames_ > 0)
-    text += "frame " + Exact(pendingDt_) + (pendingFrames_ > 1 ? " x" + std::to_string(pendingFrames_) : "") +
-            "\n";
-  return text;
-}
+std::string InputRecorder::Text() const { return text_ + FramesLine(); }
 
 void InputRecorder::Feed(Input& input, const Time& time) {
   if (pendingFrames_ > 0 && pendingDt_ != time.unscaledDeltaTime) FlushFrames();

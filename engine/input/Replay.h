@@ -20,6 +20,8 @@ class InputRecorder : public InputSource {
 
  private:
   void Line(double time, const std::string& command);
+  // Frames of one duration are written as one line, once a different one or an input comes.
+  std::string FramesLine() const;
   void FlushFrames();
   Context& ctx_;
   InputSource* inner_;
