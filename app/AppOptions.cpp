@@ -27,6 +27,8 @@ const char* UsageText() {
          "  --fps F                   the headless clock's rate (default 60)\n"
          "  --seed N                  the random seed (default: from the clock; printed)\n"
          "  --script FILE             input lines: <game time in s> tap|down|up|back|click <control>\n"
+         "  --record FILE             write the run as a replay (seed, changed settings, frames, input)\n"
+         "  --replay FILE             play a recorded run back headless (its own seed and settings)\n"
          "  --autoplay                a simple bot plays\n"
          "  --trace FILE|-            the game's events, one JSON object per line\n"
          "  --screenshot FILE.png     save the last frame as a PNG (offscreen)\n"
@@ -56,12 +58,19 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
         throw UsageError("--seconds must be a non-negative number");
     } else if (a == "--fps") {
       o.fps = Number<float>(a, value());
+      o.fpsGiven = true;
       if (!(o.fps >= 1 && o.fps <= 1000)) throw UsageError("--fps must be between 1 and 1000");
     } else if (a == "--seed")
       o.seed = Number<uint32_t>(a, value());
     else if (a == "--script")
       o.script = value();  // read with the other files' checks: a folder is refused there
-    else if (a == "--autoplay")
+    else if (a == "--record") {
+      o.record = value();
+      if (o.record.empty()) throw UsageError("--record needs a file, got an empty path");
+    } else if (a == "--replay") {
+      o.replay = value();
+      if (o.replay.empty()) throw UsageError("--replay needs a file, got an empty path");
+    } else if (a == "--autoplay")
       o.autoplay = true;
     else if (a == "--trace")
       o.trace = value();
@@ -97,6 +106,14 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
       throw UsageError("unknown option " + QuoteInput(a));
   }
   if (o.frames && o.seconds) throw UsageError("--frames and --seconds exclude each other");
+  if (!o.replay.empty()) {
+    if (!o.headless) throw UsageError("--replay runs headless: add --headless");
+    // The file holds the run's length, frame times and every input: any of these would change it.
+    if (o.frames || o.seconds || !o.script.empty() || o.autoplay || o.fpsGiven || !o.record.empty())
+      throw UsageError(
+          "--replay plays its recorded frames and input: it excludes --frames, --seconds, "
+          "--fps, --script, --autoplay and --record");
+  }
   return o;
 }
 

@@ -13,8 +13,11 @@ struct AppOptions {
   std::optional<uint64_t> frames;
   std::optional<double> seconds;
   float fps = 60;
+  bool fpsGiven = false;
   std::optional<uint32_t> seed;
   std::string script;
+  std::string record;  // --record FILE: the run's replay
+  std::string replay;  // --replay FILE
   bool autoplay = false;
   std::string trace;
   std::string screenshot;

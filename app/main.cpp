@@ -14,6 +14,7 @@
 #include "engine/audio/OpenAlAudio.h"
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Replay.h"
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/FolderLock.h"
@@ -60,11 +61,37 @@ std::string GeneratedAssetsFolder() {
   return {};
 }
 
-// The build's settings, the user's file, then --set.
-void LoadSettings(Context& ctx, const app::AppOptions& o) {
+// The build's settings, the user's file, then --set. A replay brings its own instead: of the
+// user's file only the secrets are kept (a recording never holds them), and a --set must agree
+// with the file.
+void LoadSettings(Context& ctx, const app::AppOptions& o, const Replay* replay, Settings& defaults) {
   ctx.settings.LoadDefaults(AssetsFolder() + "/settings.json");
+  defaults = ctx.settings;
   ctx.settings.LoadOverrides(DefaultConfigFolder() + "/settings.json");
-  for (const std::string& a : o.assignments) ctx.settings.ApplyAssignment(a);
+  if (!replay) {
+    for (const std::string& a : o.assignments) ctx.settings.ApplyAssignment(a);
+    return;
+  }
+  const Settings user = ctx.settings;
+  ctx.settings = defaults;
+  for (const std::string& key : user.Keys())
+    if (user.IsSecret(key)) ctx.settings.Set(key, user.Get(key));
+  for (const std::string& a : replay->settings) {
+    try {
+      ctx.settings.ApplyAssignment(a);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(replay->source + ": " + e.what());
+    }
+  }
+  for (const std::string& a : o.assignments) {
+    Settings asked = ctx.settings;
+    asked.ApplyAssignment(a);
+    const std::string key = a.substr(0, a.find('='));
+    if (!asked.IsSecret(key) && asked.Get(key) != ctx.settings.Get(key))
+      throw std::runtime_error("--set " + key + " contradicts the replay " + replay->source +
+                               ", which plays with " + key + "=" + ctx.settings.Get(key));
+    ctx.settings = std::move(asked);
+  }
 }
 
 // The system language by POSIX precedence: LC_ALL, then LC_MESSAGES, then LANG.
@@ -74,7 +101,8 @@ std::string SystemLocale() {
   return "";
 }
 
-void Configure(Context& ctx, const app::AppOptions& o, std::optional<FolderLock>& dataLock) {
+void Configure(Context& ctx, const app::AppOptions& o, const Replay* replay,
+               std::optional<FolderLock>& dataLock) {
   ctx.log.SetEnabled(true);
   if (o.log) ctx.log.ForceOn();
   ctx.resources.AddRoot(AssetsFolder());
@@ -101,7 +129,9 @@ void Configure(Context& ctx, const app::AppOptions& o, std::optional<FolderLock>
   if (!ctx.prefs.LoadError().empty()) ctx.log.Warning(ctx.prefs.LoadError());
 
   const uint32_t seed =
-      o.seed ? *o.seed : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+      replay   ? replay->seed
+      : o.seed ? *o.seed
+               : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   ctx.random.Seed(seed);
   if (!o.trace.empty()) ctx.trace.OpenFile(o.trace);
   if (o.headless)
@@ -123,18 +153,41 @@ struct CombinedInput : InputSource {
   }
 };
 
-int RunHeadless(Context& ctx, const app::AppOptions& o) {
+// --record: the header is written at once, so a path that cannot be written fails before the run.
+std::unique_ptr<InputRecorder> StartRecording(Context& ctx, const app::AppOptions& o,
+                                              const Settings& defaults, InputSource* source) {
+  if (o.record.empty()) return nullptr;
+  std::string header = RecordingHeader(ctx.random.seed(), ctx.settings, defaults);
+  WriteFileAtomic(o.record, header);
+  return std::make_unique<InputRecorder>(ctx, source, std::move(header));
+}
+
+void FinishRecording(const app::AppOptions& o, const InputRecorder* recorder) {
+  if (recorder) WriteFileAtomic(o.record, recorder->Text());
+}
+
+int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, const Settings& defaults) {
   std::fprintf(stderr, "seed: %u\n", ctx.random.seed());
   InputScript script;
   if (!o.script.empty()) {
     script = InputScript(LoadScript(o.script));
   }
-  Engine engine(ctx, std::make_unique<FixedClock>(o.fps));
+  std::unique_ptr<Clock> clock;
+  if (replay)
+    clock = std::make_unique<ReplayClock>(*replay);
+  else
+    clock = std::make_unique<FixedClock>(o.fps);
+  Engine engine(ctx, std::move(clock));
   game::AutoPlayer bot;
   CombinedInput input;
   input.script = &script;
   input.bot = o.autoplay ? &bot : nullptr;
-  engine.SetInputSource(&input);
+  std::optional<ReplayInput> played;
+  if (replay) played.emplace(ctx, *replay);
+  const auto recorder = StartRecording(ctx, o, defaults, &input);
+  engine.SetInputSource(played     ? static_cast<InputSource*>(&*played)
+                        : recorder ? static_cast<InputSource*>(recorder.get())
+                                   : &input);
   // Headless sound is the loopback device, mixed by the game clock: deterministic and capturable.
   auto audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Loopback);
   OpenAlAudio* mix = audio.get();
@@ -151,7 +204,9 @@ int RunHeadless(Context& ctx, const app::AppOptions& o) {
   }
   game::InstallGame(ctx);
   game::StartGame(ctx);
-  if (o.frames)
+  if (replay)
+    engine.RunFrames(replay->frames.size());
+  else if (o.frames)
     engine.RunFrames(*o.frames);
   else if (o.seconds)
     engine.RunSeconds(*o.seconds);
@@ -166,11 +221,12 @@ int RunHeadless(Context& ctx, const app::AppOptions& o) {
     screen->SaveScreenshot(o.screenshot);
   }
   if (!o.audioCapture.empty()) WriteWav(o.audioCapture, mix->captured(), OpenAlAudio::kSampleRate, 2);
+  FinishRecording(o, recorder.get());
   ctx.world.DestroyAll();
   return 0;
 }
 
-int RunWindowed(Context& ctx, const app::AppOptions& o) {
+int RunWindowed(Context& ctx, const app::AppOptions& o, const Settings& defaults) {
   std::fprintf(stderr, "seed: %u\n", ctx.random.seed());
   RendererOptions ro;
   ro.vsync = ctx.device.vSyncCount > 0;
@@ -183,10 +239,13 @@ int RunWindowed(Context& ctx, const app::AppOptions& o) {
   CombinedInput input;
   input.window = &window->windowInput();
   input.bot = o.autoplay ? &bot : nullptr;
-  engine.SetInputSource(&input);
+  // Frame times are recorded with the input: a replay plays this wall clock's steps back exactly.
+  const auto recorder = StartRecording(ctx, o, defaults, &input);
+  engine.SetInputSource(recorder ? static_cast<InputSource*>(recorder.get()) : &input);
   game::InstallGame(ctx);
   game::StartGame(ctx);
   while (!ctx.device.quitRequested) engine.Frame();
+  FinishRecording(o, recorder.get());
   ctx.world.DestroyAll();
   return 0;
 }
@@ -212,17 +271,25 @@ int main(int argc, char** argv) {
   try {
     std::optional<FolderLock> dataLock;  // outlives the context, which may still write the folder
     Context ctx;
-    LoadSettings(ctx, options);
+    std::optional<Replay> replay;
+    if (!options.replay.empty()) {
+      replay = LoadReplay(options.replay);
+      if (options.seed && *options.seed != replay->seed)
+        throw std::runtime_error("--seed " + std::to_string(*options.seed) + " contradicts the replay " +
+                                 options.replay + ", recorded with seed " + std::to_string(replay->seed));
+    }
+    Settings defaults;
+    LoadSettings(ctx, options, replay ? &*replay : nullptr, defaults);
     // The save commands touch nothing but the files they name: no data folder, no preferences.
     if (!options.command.empty()) return game::RunSaveCommand(options.command, ctx.settings);
     // A key of the wrong length would read the player's save as damaged and start a new player:
     // refused before the data folder is made or anything in it is opened.
     game::CheckedSaveKey(ctx.settings.Get("save.aesKey"), ctx.settings.Get("save.aesIV"));
-    Configure(ctx, options, dataLock);
+    Configure(ctx, options, replay ? &*replay : nullptr, dataLock);
     InstallDesktopAnalytics(ctx.services.analytics, ctx.dataFolder);
     ctx.services.playGames = std::make_unique<DesktopPlayGames>(ctx);
-    if (!options.headless) return RunWindowed(ctx, options);
-    return RunHeadless(ctx, options);
+    if (!options.headless) return RunWindowed(ctx, options, defaults);
+    return RunHeadless(ctx, options, replay ? &*replay : nullptr, defaults);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rebound: %s\n", e.what());
     return 1;

@@ -39,6 +39,11 @@ class Settings {
   float GetFloat(std::string_view key, float def = 0) const;
   bool GetBool(std::string_view key, bool def = false) const;
   bool IsSecret(std::string_view key) const { return secret_.find(key) != secret_.end(); }
+  std::vector<std::string> Keys() const {
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : values_) keys.push_back(k);
+    return keys;
+  }
   std::string Describe() const;  // "key = value" lines, secrets masked
 
  private:

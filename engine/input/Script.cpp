@@ -1,5 +1,6 @@
 #include "engine/input/Script.h"
 
+#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -18,76 +19,191 @@ namespace {
 // Parses one line at a time, so a script file is read in blocks and never held whole.
 class ScriptParser {
  public:
-  explicit ScriptParser(const std::string& source) : source_(source) {}
+  ScriptParser(const std::string& source, bool replay) : source_(source), replay_(replay) {}
 
   void Line(std::string_view line) {
     ++number_;
-    auto fail = [&](const std::string& why) {
-      throw std::runtime_error(source_ + ":" + std::to_string(number_) + ": " + why);
-    };
     const size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string_view::npos || line[first] == '#') return;
     std::istringstream words{std::string(line)};
-    std::string timeText, verb, control, extra;
-    words >> timeText >> verb;
+    std::string head;
+    words >> head;
+    if (head == "seed" || head == "set" || head == "frame") {
+      if (!replay_) Fail("a replay's " + head + " line: run the file with --replay");
+      Header(head, words);
+      return;
+    }
+    std::string verb, control, extra;
+    words >> verb;
     ScriptCommand c;
     c.line = number_;
     try {
       size_t used = 0;
-      c.time = std::stod(timeText, &used);
-      if (used != timeText.size()) throw std::invalid_argument("trailing");
+      c.time = std::stod(head, &used);
+      if (used != head.size()) throw std::invalid_argument("trailing");
     } catch (const std::exception&) {
-      fail("expected a game time in seconds, got " + QuoteInput(timeText));
+      Fail("expected a game time in seconds, got " + QuoteInput(head));
     }
-    if (!std::isfinite(c.time) || c.time < 0) fail("the time must be a non-negative number");
-    if (c.time < last_) fail("times must not go backwards");
+    if (!std::isfinite(c.time) || c.time < 0) Fail("the time must be a non-negative number");
+    if (c.time < last_) Fail("times must not go backwards");
     last_ = c.time;
-    if (verb == "tap")
+    if (replay_) {
+      if (replay.frames.empty()) Fail("a command before the first frame line");
+      c.frame = replay.frames.size() - 1;
+    }
+    if (verb == "tap") {
+      // A tap's lift lands in a later frame, which a replay names itself.
+      if (replay_) Fail("tap is not read in a replay: it holds down and up lines");
       c.kind = ScriptCommand::Kind::Tap;
-    else if (verb == "down")
+    } else if (verb == "down") {
       c.kind = ScriptCommand::Kind::Down;
-    else if (verb == "up")
+      if (std::string x; words >> x) c.position = Position(x, words);
+    } else if (verb == "move") {
+      c.kind = ScriptCommand::Kind::Move;
+      std::string x;
+      words >> x;
+      c.position = Position(x, words);
+    } else if (verb == "up")
       c.kind = ScriptCommand::Kind::Up;
     else if (verb == "back")
       c.kind = ScriptCommand::Kind::Back;
     else if (verb == "click") {
       c.kind = ScriptCommand::Kind::Click;
-      if (!(words >> control)) fail("click needs a control name");
+      if (!(words >> control)) Fail("click needs a control name");
       c.control = control;
+    } else if (verb == "tapped" || verb == "quit") {
+      if (!replay_) Fail(verb + " is only read in a replay");
+      if (verb == "quit") {
+        c.kind = ScriptCommand::Kind::Quit;
+      } else {
+        c.kind = ScriptCommand::Kind::Tapped;
+        std::string slot, generation;
+        words >> slot >> generation >> control;
+        c.slot = Number<uint32_t>(slot, "a world slot");
+        c.generation = Number<uint32_t>(generation, "a slot generation");
+        if (control.empty()) Fail("tapped needs a control name");
+        c.control = control;
+      }
     } else if (verb.empty()) {
-      fail("missing command after the time");
+      Fail("missing command after the time");
     } else {
-      fail("unknown command " + QuoteInput(verb) + " (tap, down, up, back, click <control>)");
+      Fail("unknown command " + QuoteInput(verb) + " (tap, down, move, up, back, click <control>)");
     }
-    if (words >> extra) fail("unexpected " + QuoteInput(extra) + " at the end of the line");
+    if (words >> extra) Fail("unexpected " + QuoteInput(extra) + " at the end of the line");
     commands_.push_back(std::move(c));
   }
 
   std::vector<ScriptCommand> Take() { return std::move(commands_); }
 
+  Replay TakeReplay() {
+    if (!seen_seed_) throw std::runtime_error(source_ + ": not a replay: no seed line");
+    if (replay.frames.empty()) throw std::runtime_error(source_ + ": not a replay: no frame lines");
+    replay.source = source_;
+    replay.commands = Take();
+    return std::move(replay);
+  }
+
+  Replay replay;
+
  private:
+  [[noreturn]] void Fail(const std::string& why) const {
+    throw std::runtime_error(source_ + ":" + std::to_string(number_) + ": " + why);
+  }
+
+  template <class N>
+  N Number(const std::string& text, const char* what) const {
+    N v{};
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
+      Fail(std::string("expected ") + what + ", got " + QuoteInput(text));
+    return v;
+  }
+
+  Vec2 Position(const std::string& x, std::istringstream& words) const {
+    std::string y;
+    words >> y;
+    const Vec2 p{Number<float>(x, "an x position"), Number<float>(y, "a y position")};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) Fail("a position must be finite");
+    return p;
+  }
+
+  void Header(const std::string& head, std::istringstream& words) {
+    std::string value, extra;
+    words >> value;
+    if (head == "seed") {
+      if (seen_seed_ || !replay.frames.empty()) Fail("the seed line comes once, before the frames");
+      replay.seed = Number<uint32_t>(value, "a seed");
+      seen_seed_ = true;
+    } else if (head == "set") {
+      if (!replay.frames.empty()) Fail("set lines come before the frames");
+      if (value.find('=') == std::string::npos) Fail("set expects KEY=VALUE");
+      // The value runs to the end of the line: texts may hold spaces.
+      std::string rest;
+      std::getline(words, rest);
+      replay.settings.push_back(value + rest);
+      return;
+    } else {
+      const float dt = Number<float>(value, "a frame time in seconds");
+      if (!std::isfinite(dt) || dt < 0) Fail("a frame time must be a non-negative number");
+      uint64_t count = 1;
+      if (std::string times; words >> times) {
+        if (times.size() < 2 || times[0] != 'x') Fail("expected xN after the frame time");
+        count = Number<uint64_t>(times.substr(1), "a frame count");
+        if (count == 0) Fail("a frame count must be 1 or more");
+      }
+      // A count is cheap to write and costly to hold: the whole run's frames are bounded.
+      if (count > kMaxReplayFrames - replay.frames.size())
+        Fail("a replay holds at most " + std::to_string(kMaxReplayFrames) + " frames");
+      replay.frames.insert(replay.frames.end(), count, dt);
+    }
+    if (words >> extra) Fail("unexpected " + QuoteInput(extra) + " at the end of the line");
+  }
+
   const std::string& source_;
+  bool replay_;
+  bool seen_seed_ = false;
   std::vector<ScriptCommand> commands_;
   int number_ = 0;
   double last_ = 0;
 };
+
+template <class Result, class Take>
+Result Load(const std::string& path, bool replay, Take take) {
+  ScriptParser parser(path, replay);
+  if (!ReadFileLines(path, kScriptFileCap, [&](std::string_view line) { parser.Line(line); }))
+    throw std::runtime_error("cannot read the " + std::string(replay ? "replay " : "script ") + path +
+                             ": no such file");
+  return take(parser);
+}
+
+template <class Each>
+void Lines(std::string_view text, Each each) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    each(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+}
 }  // namespace
 
 std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& source) {
-  ScriptParser parser(source);
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    parser.Line(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  }
+  ScriptParser parser(source, false);
+  Lines(text, [&](std::string_view line) { parser.Line(line); });
   return parser.Take();
 }
 
 std::vector<ScriptCommand> LoadScript(const std::string& path) {
-  ScriptParser parser(path);
-  if (!ReadFileLines(path, kScriptFileCap, [&](std::string_view line) { parser.Line(line); }))
-    throw std::runtime_error("cannot read the script " + path + ": no such file");
-  return parser.Take();
+  return Load<std::vector<ScriptCommand>>(path, false, [](ScriptParser& p) { return p.Take(); });
+}
+
+Replay ParseReplay(std::string_view text, const std::string& source) {
+  ScriptParser parser(source, true);
+  Lines(text, [&](std::string_view line) { parser.Line(line); });
+  return parser.TakeReplay();
+}
+
+Replay LoadReplay(const std::string& path) {
+  return Load<Replay>(path, true, [](ScriptParser& p) { return p.TakeReplay(); });
 }
 
 void InputScript::Feed(Input& input, double gameTime) {
@@ -106,7 +222,8 @@ void InputScript::Feed(Input& input, double gameTime) {
         releasePending_ = true;
         break;
       case ScriptCommand::Kind::Down:
-        input.SetFinger(true, kTapPosition);
+      case ScriptCommand::Kind::Move:
+        input.SetFinger(true, c.position.value_or(kTapPosition));
         fingerHeld_ = true;
         break;
       case ScriptCommand::Kind::Up:
@@ -119,6 +236,9 @@ void InputScript::Feed(Input& input, double gameTime) {
       case ScriptCommand::Kind::Click:
         input.QueueClick(c.control);
         break;
+      case ScriptCommand::Kind::Tapped:
+      case ScriptCommand::Kind::Quit:
+        break;  // refused by the parser outside replays
     }
   }
 }

@@ -1,30 +1,63 @@
-// Scripted input for headless runs. One command a line:
-//   <game time in s> tap | down | up | back | click <control-name>
-// "tap" presses the finger for one frame; "down"/"up" hold and release it. Blank lines and
+// Scripted input for headless runs, and the replays `--record` writes. One command a line:
+//   <game time in s> tap | down [X Y] | move X Y | up | back | click <control-name>
+// "tap" presses the finger for one frame; "down"/"up" hold and release it, at X Y (canvas pixels)
+// when given, else below the play area's centre; "move" slides a held finger. Blank lines and
 // lines starting with '#' are ignored. Commands fire on the first frame whose game time has
 // reached their time, in file order.
+//
+// A replay is a script with a header and its frames:
+//   seed N                    the run's random seed (once, before anything else)
+//   set KEY=VALUE             a setting that differed from its default (secrets are never written)
+//   frame DT [xN]             the next frame (N frames) lasted DT unscaled seconds
+// and two commands only a replay holds:
+//   <time> tapped INDEX GEN <control-name>   a window tap's click on the control in that world slot
+//   <time> quit                              the window was closed in this frame
+// In a replay a command belongs to the frame line above it, not to the first frame reaching its
+// time: while the game is paused, game time stands still over many frames. Its time is kept to
+// catch a replay that went out of step.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Math.h"
 
 namespace rebound {
 
 struct ScriptCommand {
-  enum class Kind { Tap, Down, Up, Back, Click };
+  enum class Kind { Tap, Down, Up, Back, Click, Move, Tapped, Quit };
   double time = 0;
   Kind kind = Kind::Tap;
   std::string control;
+  std::optional<Vec2> position;       // down (optional), move
+  uint32_t slot = 0, generation = 0;  // tapped
+  size_t frame = 0;                   // a replay's frame, counted from 0
   int line = 0;
 };
 
-// Throws std::runtime_error("<source>:<line>: <reason>") on the first bad line.
+// A day at 60 frames a second.
+inline constexpr size_t kMaxReplayFrames = size_t{60} * 60 * 60 * 24;
+
+struct Replay {
+  std::string source;
+  uint32_t seed = 0;
+  std::vector<std::string> settings;  // "KEY=VALUE", in file order
+  std::vector<float> frames;          // each frame's unscaled duration
+  std::vector<ScriptCommand> commands;
+};
+
+// Throws std::runtime_error("<source>:<line>: <reason>") on the first bad line, and on a replay's
+// header or frame lines (a replay is run with --replay).
 std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& source);
 // Reads and parses a script file a line at a time. Throws std::runtime_error naming the file when
 // it is missing, not a regular file, larger than kScriptFileCap (engine/platform/Files.h) or bad.
 std::vector<ScriptCommand> LoadScript(const std::string& path);
+// The same for replays, which need their seed line and at least one frame.
+Replay ParseReplay(std::string_view text, const std::string& source);
+Replay LoadReplay(const std::string& path);
 
 class InputScript : public InputSource {
  public:

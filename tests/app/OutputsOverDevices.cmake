@@ -1,6 +1,6 @@
 # cmake -DREBOUND=exe -DWORK=dir -P OutputsOverDevices.cmake
-# Every output the command line names (the save tool's file, the captured mix, the screenshot)
-# is refused with one clear line when its path holds a device, and the device node stays. The
+# Every output the command line names (the save tool's file, the captured mix, the screenshot, the
+# recording) is refused with one clear line when its path holds a device, and the device node stays. The
 # node has the null device's numbers, so a writer that failed to refuse would write into nothing
 # harmful; without root (mknod refused) a pipe stands in.
 if(NOT REBOUND OR NOT WORK)
@@ -24,7 +24,8 @@ file(WRITE "${WORK}/in.json" "{\"TopScore\":3}")
 set(runs
   "save|encode|${WORK}/in.json|${node}"
   "--headless|--frames|2|--seed|1|--data-dir|${WORK}/data|--audio-capture|${node}"
-  "--headless|--frames|2|--seed|1|--data-dir|${WORK}/data|--screenshot|${node}")
+  "--headless|--frames|2|--seed|1|--data-dir|${WORK}/data|--screenshot|${node}"
+  "--headless|--frames|2|--seed|1|--data-dir|${WORK}/data|--record|${node}")
 foreach(run IN LISTS runs)
   string(REPLACE "|" ";" args "${run}")
   execute_process(COMMAND "${REBOUND}" ${args} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)

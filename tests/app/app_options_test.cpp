@@ -1,4 +1,4 @@
-// The command line's data folder option.
+// The command line: the data folder option, replays, scripts.
 #include <gtest/gtest.h>
 
 #include "app/AppOptions.h"
@@ -17,6 +17,33 @@ TEST(AppOptions, DataDirMustNameAFolder) {
       {{"--data-dir", ""}, "--data-dir needs a folder"},
       {{"--headless", "--data-dir", "", "--frames", "1"}, "--data-dir needs a folder"},
       {{"--data-dir"}, "--data-dir needs a value"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseOptions(c.args);
+      ADD_FAILURE() << "accepted " << ::testing::PrintToString(c.args);
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.wants), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A replay plays headless, with its own length, clock and input.
+TEST(AppOptions, AReplayTakesNoOptionThatWouldChangeTheRun) {
+  const AppOptions o = ParseOptions({"--headless", "--replay", "r.txt", "--trace", "-", "--seed", "3"});
+  EXPECT_EQ(o.replay, "r.txt");
+  EXPECT_EQ(ParseOptions({"--record", "out.replay"}).record, "out.replay");  // the window records too
+  struct Case {
+    std::vector<std::string> args;
+    const char* wants;
+  } cases[] = {
+      {{"--replay", "r.txt"}, "--replay runs headless"},
+      {{"--headless", "--replay", ""}, "--replay needs a file"},
+      {{"--headless", "--record", ""}, "--record needs a file"},
+      {{"--headless", "--replay", "r.txt", "--fps", "30"}, "it excludes --frames"},
+      {{"--headless", "--replay", "r.txt", "--seconds", "3"}, "it excludes --frames"},
+      {{"--headless", "--replay", "r.txt", "--script", "s.txt"}, "it excludes --frames"},
+      {{"--headless", "--replay", "r.txt", "--record", "again.replay"}, "it excludes --frames"},
   };
   for (const auto& c : cases) {
     try {

@@ -110,6 +110,24 @@ TEST(ScriptTest, ATapBeginsOneFrameAndAHeldFingerBeginsOnlyOnce) {
   EXPECT_EQ(in.touchCount(), 0);
 }
 
+TEST(ScriptTest, AFingerGoesDownAndSlidesWhereTheScriptSays) {
+  Input in;
+  InputScript s(ParseScript("0.1 down 100 200\n0.2 move 150 250.5\n0.3 up\n", "s"));
+  std::vector<std::string> seen;
+  for (int frame = 1; frame <= 30; ++frame) {
+    in.BeginFrame();
+    s.Feed(in, frame / 60.0);
+    if (in.touchCount() == 0 || in.GetTouch(0).phase == TouchPhase::Stationary) continue;
+    const Touch& t = in.GetTouch(0);
+    seen.push_back(std::to_string(frame) + ":" + std::to_string(static_cast<int>(t.phase)) + "@" +
+                   std::to_string(t.position.x) + "," + std::to_string(t.position.y));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"6:0@100.000000,200.000000", "12:1@150.000000,250.500000",
+                                            "18:3@150.000000,250.500000"}));
+  for (const char* replayOnly : {"0 tapped 1 1 button_start\n", "0 quit\n", "seed 1\n", "frame 0.1\n"})
+    EXPECT_THROW(ParseScript(replayOnly, "s"), std::runtime_error) << replayOnly;
+}
+
 class FilesTest : public ::testing::Test {
  protected:
   std::string P(const char* name) const { return (dir / name).string(); }

@@ -1,0 +1,153 @@
+#include "engine/input/Replay.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+
+namespace rebound {
+namespace {
+// The scripts' touch point; a lift's position is not read.
+constexpr Vec2 kTapPosition{360, 1100};
+
+// Shortest text that reads back as the same number: a replay compares times exactly.
+template <class N>
+std::string Exact(N v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
+
+// ---- recording ----
+
+InputRecorder::InputRecorder(Context& ctx, InputSource* inner, std::string header)
+    : ctx_(ctx), inner_(inner), text_(std::move(header)) {}
+
+void InputRecorder::Line(double time, const std::string& command) {
+  FlushFrames();
+  text_ += Exact(time) + " " + command + "\n";
+}
+
+std::string InputRecorder::FramesLine() const {
+  if (pendingFrames_ == 0) return "";
+  return "frame " + Exact(pendingDt_) + (pendingFrames_ > 1 ? " x" + std::to_string(pendingFrames_) : "") +
+         "\n";
+}
+
+void InputRecorder::FlushFrames() {
+  text_ += FramesLine();
+  pendingFrames_ = 0;
+}
+
+std::string InputRecorder::Text() const { return text_ + FramesLine(); }
+
+void InputRecorder::Feed(Input& input, const Time& time) {
+  if (pendingFrames_ > 0 && pendingDt_ != time.unscaledDeltaTime) FlushFrames();
+  pendingDt_ = time.unscaledDeltaTime;
+  ++pendingFrames_;
+
+  // What the game will read this frame is the input's state once every source has fed it; it is
+  // written as the finger calls that give that same state from the state the frame began with.
+  const bool wasHeld = input.touchCount() > 0;  // after BeginFrame: a held touch, or none
+  const Vec2 was = wasHeld ? input.GetTouch(0).position : Vec2{};
+  const bool quitBefore = ctx_.device.quitRequested;
+  if (inner_) inner_->Feed(input, time);
+  const double t = time.time;
+  auto at = [](Vec2 p) { return Exact(p.x) + " " + Exact(p.y); };
+  if (input.touchCount() > 0) {
+    const Touch& touch = input.GetTouch(0);
+    switch (touch.phase) {
+      case TouchPhase::Began:
+        if (wasHeld) Line(t, "up");
+        Line(t, "down " + at(touch.position));
+        break;
+      case TouchPhase::Moved:
+        Line(t, "move " + at(touch.position));
+        break;
+      case TouchPhase::Stationary:
+        break;
+      case TouchPhase::Ended:
+        if (!wasHeld)
+          Line(t, "down " + at(touch.position));
+        else if (touch.position.x != was.x || touch.position.y != was.y)
+          Line(t, "move " + at(touch.position));
+        Line(t, "up");
+        break;
+    }
+  }
+  if (input.GetKeyDown(KeyCode::Escape)) Line(t, "back");
+  for (const Click& click : input.clicks()) {
+    if (click.control == Handle{})
+      Line(t, "click " + click.name);
+    else
+      Line(t, "tapped " + std::to_string(click.control.index) + " " +
+                  std::to_string(click.control.generation) + " " + click.name);
+  }
+  if (!quitBefore && ctx_.device.quitRequested) Line(t, "quit");
+}
+
+std::string RecordingHeader(uint32_t seed, const Settings& settings, const Settings& defaults) {
+  std::string header =
+      "# rebound replay: play it with rebound --headless --replay FILE\nseed " + std::to_string(seed) + "\n";
+  for (const std::string& key : settings.Keys()) {
+    if (settings.IsSecret(key)) continue;
+    const std::string value = settings.Get(key);
+    if (defaults.Has(key) && defaults.Get(key) == value) continue;
+    if (value.find_first_of("\r\n") != std::string::npos)
+      throw std::runtime_error("cannot record the setting " + key + ": its value holds a line break");
+    header += "set " + key + "=" + value + "\n";
+  }
+  return header;
+}
+
+// ---- playback ----
+
+float ReplayClock::NextFrame() {
+  // Past the recorded frames the run has nothing left to replay; the caller stops there.
+  if (next_ >= replay_.frames.size()) return replay_.frames.empty() ? 0 : replay_.frames.back();
+  return replay_.frames[next_++];
+}
+
+void ReplayInput::Feed(Input& input, const Time& time) {
+  const size_t frame = frame_++;
+  while (next_ < replay_.commands.size() && replay_.commands[next_].frame == frame) {
+    const ScriptCommand& c = replay_.commands[next_++];
+    auto outOfStep = [&](const std::string& why) {
+      throw std::runtime_error(replay_.source + ":" + std::to_string(c.line) +
+                               ": the replay went out of step: " + why);
+    };
+    if (c.time != time.time)
+      outOfStep("recorded at game time " + Exact(c.time) + ", replayed at " + Exact(time.time));
+    switch (c.kind) {
+      case ScriptCommand::Kind::Tap:  // refused by the parser in replays
+      case ScriptCommand::Kind::Down:
+      case ScriptCommand::Kind::Move:
+        input.SetFinger(true, c.position.value_or(kTapPosition));
+        break;
+      case ScriptCommand::Kind::Up:
+        input.SetFinger(false, kTapPosition);
+        break;
+      case ScriptCommand::Kind::Back:
+        input.PressBack();
+        break;
+      case ScriptCommand::Kind::Click:
+        input.QueueClick(c.control);
+        break;
+      case ScriptCommand::Kind::Tapped: {
+        const Handle h{c.slot, c.generation, ctx_.world.id()};
+        const auto* go = dynamic_cast<const GameObject*>(ctx_.world.Resolve(h));
+        if (!go || go->name() != c.control)
+          outOfStep("the tapped control " + c.control + " is not in world slot " + std::to_string(c.slot));
+        input.QueueClick(h, c.control);
+        break;
+      }
+      case ScriptCommand::Kind::Quit:
+        ctx_.device.Quit();
+        break;
+    }
+  }
+}
+
+}  // namespace rebound
