@@ -353,6 +353,7 @@ struct GlesRenderer::Impl : public InputSource {
   // The last place the window had while neither full screen nor maximised: what is kept for the
   // next run, whatever state the window is in when it closes.
   std::optional<WindowGeometry> windowed;
+  bool restoreAfterFullscreen = false;
 
   ~Impl() override;
   void Open();
@@ -825,9 +826,19 @@ void GlesRenderer::Impl::SaveGeometry() {
 
 void GlesRenderer::Impl::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-  if (!full && Normal()) windowed = Placement();
-  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+  if (!full) {
+    restoreAfterFullscreen = Normal();
+    if (restoreAfterFullscreen) windowed = Placement();
+  }
+  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     ctx->log.Warning(std::string("window: full screen: ") + SDL_GetError());
+    return;
+  }
+  // Not every video driver gives the old place back by itself; a maximised window is left to it.
+  if (full && restoreAfterFullscreen && windowed) {
+    SDL_SetWindowSize(window, windowed->w, windowed->h);
+    SDL_SetWindowPosition(window, windowed->x, windowed->y);
+  }
 }
 
 void GlesRenderer::Impl::OnWindowEvent(Input& input, const SDL_WindowEvent& e) {
