@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -186,19 +187,40 @@ TEST_F(WindowGameTest, EachFingerKeyMakesTheCharacterJump) {
   }
 }
 
+// Wall time as the window's clock sees it: what passed since it was last asked, at most one
+// clamped frame.
+struct WallClock : Clock {
+  double elapsed = 0;
+  float NextFrame() override {
+    const auto d = static_cast<float>(std::min<double>(elapsed, kMaxFrameTime));
+    elapsed = 0;
+    return d;
+  }
+};
+
 TEST_F(WindowGameTest, LosingFocusStopsTheGameAndItsSoundAndRegainingItGoesOnWithoutAJump) {
   StartRun();
-  Frames(30);
+  auto owned = std::make_unique<WallClock>();
+  WallClock* wall = owned.get();
+  Engine loop(ctx, std::move(owned));
+  loop.SetInputSource(window);
+  const auto frames = [&](int n) {  // each frame a sixtieth of a second of wall time
+    for (int i = 0; i < n; ++i) {
+      wall->elapsed += 1.0 / 60.0;
+      loop.Frame();
+    }
+  };
+  frames(30);
   Key(SDL_KEYDOWN, SDLK_SPACE);  // held when the focus goes
-  Frames(1);
+  frames(1);
   WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-  Frames(1);  // the frame that sees the loss runs to its end
+  frames(1);  // the frame that sees the loss runs to its end
   const double t = ctx.time.time;
   const uint64_t frame = ctx.time.frameCount;
   const Vec3 at = pc()->gameObject()->position();
   const std::string traced = trace.str();
   const double stepped = audio->stepped;
-  Frames(120);
+  frames(120);
   EXPECT_EQ(ctx.time.time, t);
   EXPECT_EQ(ctx.time.frameCount, frame);
   EXPECT_TRUE(pc()->gameObject()->position() == at) << "the character moved while the game was away";
@@ -208,15 +230,15 @@ TEST_F(WindowGameTest, LosingFocusStopsTheGameAndItsSoundAndRegainingItGoesOnWit
   EXPECT_EQ(ctx.input.touchCount(), 0) << "the held finger let go when the focus went";
 
   WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-  Frames(1);
+  frames(1);
   EXPECT_EQ(ctx.time.time, t);
-  Frames(1);
+  frames(1);
   EXPECT_FLOAT_EQ(ctx.time.deltaTime, 1.0f / 60.0f) << "one frame's time, not the time away";
   EXPECT_EQ(ctx.time.time, t + ctx.time.deltaTime);
   EXPECT_EQ(audio->pauses, (std::vector<bool>{true, false}));
   EXPECT_FALSE(pc()->gameObject()->position() == at);
   Key(SDL_KEYUP, SDLK_SPACE);  // the key that went down before the pause lifts nothing now
-  Frames(1);
+  frames(1);
   EXPECT_EQ(ctx.input.touchCount(), 0);
 }
 
