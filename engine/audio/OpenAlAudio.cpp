@@ -3,8 +3,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -15,12 +19,36 @@
 #include "engine/platform/Files.h"
 
 namespace rebound {
+namespace {
+
+// alsa-lib prints its probing errors ("ALSA lib ... cannot find card") straight to stderr, and
+// its error handler is out of reach behind OpenAL's backend: stderr points at /dev/null while the
+// device opens. Hazard: a line another thread writes in those few milliseconds is lost too.
+ALCdevice* OpenDefaultDeviceQuietly() {
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const bool muted = saved >= 0 && null >= 0 && ::dup2(null, STDERR_FILENO) >= 0;
+  if (null >= 0) ::close(null);
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (muted) {
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+  }
+  if (saved >= 0) ::close(saved);
+  return device;
+}
+
+}  // namespace
 
 struct OpenAlAudio::Impl {
   Context* ctx = nullptr;
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+  LPALCDEVICEPAUSESOFT pauseDevice = nullptr;
+  LPALCDEVICERESUMESOFT resumeDevice = nullptr;
+  bool paused = false;
   double pendingSamples = 0;  // fractional samples carried between frames
   struct Mirror {
     ALuint source = 0;
@@ -99,12 +127,20 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Create(Context& ctx, Output output) {
   Impl& im = *a->impl_;
   im.ctx = &ctx;
   if (output == Output::Device) {
-    im.device = alcOpenDevice(nullptr);
+    // Read once, when the library first starts; a value the user set is kept.
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    im.device = OpenDefaultDeviceQuietly();
     if (!im.device) {
       ctx.log.Warning("audio: no sound device opened; playing silent");
       return a;
     }
     im.context = alcCreateContext(im.device, nullptr);
+    if (alcIsExtensionPresent(im.device, "ALC_SOFT_pause_device")) {
+      im.pauseDevice =
+          reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(im.device, "alcDevicePauseSOFT"));
+      im.resumeDevice =
+          reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(im.device, "alcDeviceResumeSOFT"));
+    }
   } else {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
       throw std::runtime_error("audio: OpenAL has no ALC_SOFT_loopback");
@@ -139,6 +175,26 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::Create(Context& ctx, Output output) {
 OpenAlAudio::~OpenAlAudio() = default;
 
 bool OpenAlAudio::silent() const { return !impl_->context; }
+
+void OpenAlAudio::SetPaused(bool paused) {
+  Impl& im = *impl_;
+  if (!im.context || im.renderSamples || paused == im.paused) return;
+  im.paused = paused;
+  if (im.pauseDevice && im.resumeDevice) {
+    (paused ? im.pauseDevice : im.resumeDevice)(im.device);
+    return;
+  }
+  // Without the extension: hold the sources that play and start them again where they stopped.
+  alcMakeContextCurrent(im.context);
+  for (auto& [k, m] : im.mirrors) {
+    ALint state = 0;
+    alGetSourcei(m.source, AL_SOURCE_STATE, &state);
+    if (paused && state == AL_PLAYING)
+      alSourcePause(m.source);
+    else if (!paused && state == AL_PAUSED)
+      alSourcePlay(m.source);
+  }
+}
 
 void OpenAlAudio::Step(float dt) {
   Impl& im = *impl_;

@@ -4,7 +4,10 @@
 // volume or 0 when muted, pitch, loop; a Play restarts it); two outputs: the default sound device
 // (windowed; when none opens the game runs silent, nothing else changes) or the ALC_SOFT_loopback
 // device, which mixes exactly the game time of each frame (44.1 kHz stereo, 16-bit), so headless
-// runs are deterministic and the mix can be captured and written as a WAV file.
+// runs are deterministic and the mix can be captured and written as a WAV file. Pausing holds
+// the device's own mixing (the loopback mixes only what Step asks for). Opening the device says
+// nothing on stderr beyond our one warning when none opens: OpenAL Soft's log is off unless
+// ALSOFT_LOGLEVEL asks for it, and ALSA's complaints while probing are swallowed.
 // Not implemented: 3D positioning (every source is centred), streaming, effects.
 #pragma once
 #include <cstdint>
@@ -29,6 +32,7 @@ class OpenAlAudio : public AudioSystem {
   ~OpenAlAudio() override;
 
   void Step(float dt) override;
+  void SetPaused(bool paused) override;
   bool silent() const;
   // Loopback only: keep every rendered sample (stereo, interleaved).
   void SetCapture(bool on) { capture_ = on; }

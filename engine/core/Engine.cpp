@@ -6,6 +6,20 @@ namespace rebound {
 
 void Engine::Frame() {
   Context& c = ctx_;
+  if (c.audio && c.device.paused != audioPaused_) {
+    c.audio->SetPaused(c.device.paused);
+    audioPaused_ = c.device.paused;
+  }
+  if (c.device.paused) {
+    // The clock still runs (it paces the loop and measures from its last frame), so the frame
+    // after the pause lasts one frame, not the whole time away. A pause or resume seen by this
+    // poll takes effect from the next frame.
+    clock_->NextFrame();
+    c.input.BeginFrame();
+    if (input_) input_->Feed(c.input, c.time);
+    if (c.renderer) c.renderer->Draw();
+    return;
+  }
   c.time.Advance(clock_->NextFrame());
   c.input.BeginFrame();
   if (input_) input_->Feed(c.input, c.time);

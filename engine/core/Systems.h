@@ -15,6 +15,8 @@ class AudioSystem {
  public:
   virtual ~AudioSystem() = default;
   virtual void Step(float dt) = 0;  // advances playback by dt of game time
+  // Holds (and releases) whatever plays on its own clock; a mix driven by Step alone needs nothing.
+  virtual void SetPaused(bool) {}
 };
 
 class RenderSystem {

@@ -48,6 +48,10 @@ class Device {
 
   bool quitRequested = false;
   void Quit() { quitRequested = true; }
+
+  // The app is in the background (the window lost focus). The frame loop keeps polling input and
+  // drawing, but game time stands still and sound is held, as on a phone whose app is put away.
+  bool paused = false;
 };
 
 // The language's English name from a POSIX locale: "en_GB.UTF-8" -> "English", "zh_CN" ->

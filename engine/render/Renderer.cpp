@@ -350,9 +350,19 @@ struct GlesRenderer::Impl : public InputSource {
   int vx = 0, vy = 0, vw = kCanvasW, vh = kCanvasH;
   Pointer pointer;  // mouse or touch as the finger; taps on controls
   std::vector<UiNode> nodes;
+  // The last place the window had while neither full screen nor maximised: what is kept for the
+  // next run, whatever state the window is in when it closes.
+  std::optional<WindowGeometry> windowed;
+  bool restoreAfterFullscreen = false;
 
   ~Impl() override;
   void Open();
+  std::optional<WindowGeometry> StoredGeometry() const;
+  bool Normal() const;  // neither full screen nor maximised
+  WindowGeometry Placement() const;
+  void SaveGeometry();
+  void ToggleFullscreen();
+  void OnWindowEvent(Input& input, const SDL_WindowEvent& e);
   void Feed(Input& input, const Time& time) override;
   void ComputeViewport();
   void RenderFrame();
@@ -388,6 +398,7 @@ GlesRenderer::Impl::~Impl() {
   }
   for (auto& [k, f] : fonts) TTF_CloseFont(f);
   if (ttfOpen) TTF_Quit();
+  if (window && !options.offscreen) SaveGeometry();
   if (window) SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -417,15 +428,17 @@ void GlesRenderer::Impl::Open() {
     }
     w = h * kCanvasW / kCanvasH;
   }
-  window =
-      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (!options.offscreen && options.windowHeight <= 0)
+    if (const std::optional<WindowGeometry> g = StoredGeometry()) x = g->x, y = g->y, w = g->w, h = g->h;
+  window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
   if (!window && !options.offscreen) {  // no multisampling on this display: try without
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
   }
   if (!window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+  if (!options.offscreen) windowed = Placement();
   gl = SDL_GL_CreateContext(window);
   if (!gl) throw std::runtime_error(std::string("OpenGL ES 3.0 context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(window, gl);
@@ -775,6 +788,84 @@ Vec2 GlesRenderer::Impl::ToCanvas(float windowX, float windowY) const {
   return {(px - vx) * kCanvasW / vw, (py - topOfCanvas) * kCanvasH / vh};
 }
 
+std::optional<WindowGeometry> GlesRenderer::Impl::StoredGeometry() const {
+  if (!ctx->prefs.HasKey(kWindowGeometryKey)) return std::nullopt;
+  std::vector<WindowGeometry> displays;
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i)
+    if (SDL_Rect r; SDL_GetDisplayBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+  const std::string text = ctx->prefs.GetString(kWindowGeometryKey);
+  std::optional<WindowGeometry> g = ParseWindowGeometry(text, displays);
+  if (!g)
+    ctx->log.Warning("window: the kept window place \"" + text +
+                     "\" is damaged or off every display; ignored");
+  return g;
+}
+
+bool GlesRenderer::Impl::Normal() const {
+  return (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0;
+}
+
+WindowGeometry GlesRenderer::Impl::Placement() const {
+  WindowGeometry g;
+  SDL_GetWindowPosition(window, &g.x, &g.y);
+  SDL_GetWindowSize(window, &g.w, &g.h);
+  return g;
+}
+
+void GlesRenderer::Impl::SaveGeometry() {
+  if (Normal()) windowed = Placement();
+  if (!windowed) return;
+  const std::string text = FormatWindowGeometry(*windowed);
+  if (ctx->prefs.GetString(kWindowGeometryKey) == text) return;
+  try {
+    ctx->prefs.SetString(kWindowGeometryKey, text);
+  } catch (const std::exception& e) {
+    ctx->log.Warning(std::string("window: its place is not kept: ") + e.what());
+  }
+}
+
+void GlesRenderer::Impl::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!full) {
+    restoreAfterFullscreen = Normal();
+    if (restoreAfterFullscreen) windowed = Placement();
+  }
+  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    ctx->log.Warning(std::string("window: full screen: ") + SDL_GetError());
+    return;
+  }
+  // Not every video driver gives the old place back by itself; a maximised window is left to it.
+  if (full && restoreAfterFullscreen && windowed) {
+    SDL_SetWindowSize(window, windowed->w, windowed->h);
+    SDL_SetWindowPosition(window, windowed->x, windowed->y);
+  }
+}
+
+void GlesRenderer::Impl::OnWindowEvent(Input& input, const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      ctx->device.paused = true;
+      pointer.Cancel(input);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      ctx->device.paused = false;
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (!options.offscreen && Normal()) windowed = Placement();
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+// The keys that stand in for the finger.
+bool IsFingerKey(SDL_Keycode k) {
+  return k == SDLK_SPACE || k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_UP;
+}
+}  // namespace
+
 // ---- 8. window input ----
 void GlesRenderer::Impl::Feed(Input& input, const Time&) {
   pointer.BeginPoll(input);
@@ -784,9 +875,20 @@ void GlesRenderer::Impl::Feed(Input& input, const Time&) {
       case SDL_QUIT:
         ctx->device.Quit();
         break;
+      case SDL_WINDOWEVENT:
+        OnWindowEvent(input, e.window);
+        break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
           input.PressBack();
+        else if (IsFingerKey(e.key.keysym.sym))
+          pointer.KeyPress(input, e.key.keysym.sym);
+        else if (e.key.keysym.sym == SDLK_F11 && !options.offscreen)
+          ToggleFullscreen();
+        break;
+      case SDL_KEYUP:
+        if (IsFingerKey(e.key.keysym.sym)) pointer.KeyRelease(input, e.key.keysym.sym);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -850,6 +952,12 @@ void GlesRenderer::Render() {
 }
 
 InputSource& GlesRenderer::windowInput() { return *impl_; }
+
+WindowGeometry GlesRenderer::placement() const { return impl_->Placement(); }
+
+bool GlesRenderer::fullscreen() const {
+  return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
 // ---- 7. read-back ----
 Image GlesRenderer::ReadFrame() const {

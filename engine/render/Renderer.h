@@ -8,8 +8,12 @@
 // the UI on top (sprites as rectangles, rounded rectangles or circles with tint and optional
 // texture or glyph, labels in DejaVu Sans loaded from the assets, drawing nothing when the font
 // is missing); reading back the last frame and PNG screenshots;
-// window input: mouse or touch as the finger, Escape (and the Android back key) as back, a tap
-// on a control as a click on that control (engine/ui/Pointer.h), closing the window as quit.
+// window input: mouse or touch as the finger, and Space, Enter and Up as a finger that clicks
+// nothing (key repeat ignored), Escape (and the Android back key) as back, a tap on a control as
+// a click on that control (engine/ui/Pointer.h), closing the window as quit; F11 toggles desktop
+// full screen (the canvas stays letterboxed); losing focus pauses the game (Device::paused) and
+// lets go of the finger, regaining it resumes; the window's place and size are kept in the
+// preferences (engine/render/WindowGeometry.h) and restored at the next start.
 // Not implemented: shadows, skinned meshes, per-pixel lights beyond the one, custom shaders.
 #pragma once
 #include <cstdint>
@@ -19,6 +23,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Systems.h"
+#include "engine/render/WindowGeometry.h"
 
 namespace rebound {
 
@@ -57,6 +62,9 @@ class GlesRenderer : public RenderSystem {
 
   // Window events into the engine's input; feeds the UI's click routing with tapped controls.
   InputSource& windowInput();
+  // Where the window is now, and whether it fills its display.
+  WindowGeometry placement() const;
+  bool fullscreen() const;
 
   struct Impl;
 

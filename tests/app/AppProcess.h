@@ -76,6 +76,8 @@ class AppProcess {
   }
 
   void Kill() { ::kill(pid_, SIGKILL); }
+  // As a desktop's logout or `kill` ends it: the window closes the way its close button does.
+  void Terminate() { ::kill(pid_, SIGTERM); }
 
   // The exit status, or 128 + the signal that ended it; -1 when it hung and was killed.
   int Wait() {
