@@ -27,6 +27,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Files.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/WindowIcon.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
 
@@ -426,6 +427,7 @@ void GlesRenderer::Impl::Open() {
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   }
   if (!window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+  if (!options.offscreen) SetDrawnWindowIcon(window);
   gl = SDL_GL_CreateContext(window);
   if (!gl) throw std::runtime_error(std::string("OpenGL ES 3.0 context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(window, gl);
