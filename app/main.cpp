@@ -130,9 +130,11 @@ class FrameWriter : public RenderSystem {
  public:
   FrameWriter(GlesRenderer& screen, std::string folder, uint32_t every)
       : screen_(screen), folder_(std::move(folder)), every_(every) {
-    CreateDirectories(folder_);
-    if (!std::filesystem::is_directory(folder_))
-      throw std::runtime_error("--frames-dir: " + folder_ + " is not a folder");
+    try {
+      CreateDirectories(folder_);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(std::string("--frames-dir: ") + e.what());
+    }
   }
   void Draw() override {
     if (frame_++ % every_ != 0) return;
