@@ -263,12 +263,14 @@ class WindowTest : public ::testing::Test {
   }
 
   void StartGame() {
-    game_.emplace(std::vector<std::string>{REBOUND_APP_BINARY, "--seed", "3", "--data-dir",
-                                           (folder.path() / "data").string(), "--trace", trace()},
-                  std::vector<std::string>{"DISPLAY=" + display_, "ALSOFT_DRIVERS=null",
-                                           "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11",
-                                           "XDG_CONFIG_HOME=" + (folder.path() / "config").string()},
-                  output());
+    game_.emplace(
+        std::vector<std::string>{REBOUND_APP_BINARY, "--seed", "3", "--data-dir",
+                                 (folder.path() / "data").string(), "--trace", trace()},
+        std::vector<std::string>{"DISPLAY=" + display_, "ALSOFT_DRIVERS=null", "LIBGL_ALWAYS_SOFTWARE=1",
+                                 // the software rasteriser would take every core from the tests beside it
+                                 "LP_NUM_THREADS=2", "SDL_VIDEODRIVER=x11",
+                                 "XDG_CONFIG_HOME=" + (folder.path() / "config").string()},
+        output());
   }
   std::string trace() const { return (folder.path() / "trace.jsonl").string(); }
   std::string output() const { return (folder.path() / "game.txt").string(); }
