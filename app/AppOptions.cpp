@@ -32,6 +32,8 @@ const char* UsageText() {
          "  --autoplay                a simple bot plays\n"
          "  --trace FILE|-            the game's events, one JSON object per line\n"
          "  --screenshot FILE.png     save the last frame as a PNG (offscreen)\n"
+         "  --frames-dir DIR          save every Nth frame as DIR/frame-00000.png, ... (offscreen)\n"
+         "  --frames-every N          N for --frames-dir (default 6)\n"
          "  --audio-capture FILE.wav  write the run's mix\n"
          "  --data-dir DIR            the data folder (save file and preferences)\n"
          "  --set KEY=VALUE           override a setting (repeatable)\n"
@@ -76,7 +78,13 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
       o.trace = value();
     else if (a == "--screenshot")
       o.screenshot = value();
-    else if (a == "--audio-capture")
+    else if (a == "--frames-dir") {
+      o.framesDir = value();
+      if (o.framesDir.empty()) throw UsageError("--frames-dir needs a folder, got an empty path");
+    } else if (a == "--frames-every") {
+      o.framesEvery = Number<uint32_t>(a, value());
+      if (o.framesEvery == 0) throw UsageError("--frames-every must be at least 1");
+    } else if (a == "--audio-capture")
       o.audioCapture = value();
     else if (a == "--data-dir") {
       // Empty would silently mean the default folder: the player's real save, not the one asked for.
@@ -114,6 +122,9 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
           "--replay plays its recorded frames and input: it excludes --frames, --seconds, "
           "--fps, --script, --autoplay and --record");
   }
+  // A window's frames come at the display's pace and size: only the fixed-step offscreen run
+  // gives pictures that a later run makes again.
+  if (!o.framesDir.empty() && !o.headless) throw UsageError("--frames-dir needs --headless");
   return o;
 }
 

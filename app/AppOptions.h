@@ -21,6 +21,8 @@ struct AppOptions {
   bool autoplay = false;
   std::string trace;
   std::string screenshot;
+  std::string framesDir;  // every framesEvery-th frame as a numbered PNG
+  uint32_t framesEvery = 6;
   std::string audioCapture;
   std::string dataDir;
   std::vector<std::string> assignments;  // --set KEY=VALUE

@@ -153,6 +153,43 @@ struct CombinedInput : InputSource {
   }
 };
 
+// Keeps every Nth frame of a headless run as a numbered PNG (frame-00000.png, frame-00001.png,
+// ...): numbered by picture, not by frame, so an image sequence reader finds no gaps. Frames in
+// between are not drawn at all, which is what keeps a software renderer's run short.
+class FrameWriter : public RenderSystem {
+ public:
+  FrameWriter(GlesRenderer& screen, std::string folder, uint32_t every)
+      : screen_(screen), folder_(std::move(folder)), every_(every) {
+    try {
+      CreateDirectories(folder_);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(std::string("--frames-dir: ") + e.what());
+    }
+  }
+  void Draw() override {
+    if (frame_++ % every_ != 0) return;
+    screen_.Render();
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05u.png", written_++);
+    WritePng(folder_ + name, screen_.ReadFrame());
+  }
+
+ private:
+  GlesRenderer& screen_;
+  std::string folder_;
+  uint32_t every_;
+  uint64_t frame_ = 0;
+  uint32_t written_ = 0;
+};
+
+// Draws nothing itself: owns the renderer while the frame writer decides which frames it draws.
+struct FramesThenScreen : RenderSystem {
+  std::unique_ptr<GlesRenderer> screen;
+  std::unique_ptr<FrameWriter> writer;
+  void Draw() override { writer->Draw(); }
+};
+
+
 // --record: the header is written at once, so a path that cannot be written fails before the run.
 std::unique_ptr<InputRecorder> StartRecording(Context& ctx, const app::AppOptions& o,
                                               const Settings& defaults, InputSource* source) {
@@ -194,13 +231,20 @@ int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, co
   mix->SetCapture(!o.audioCapture.empty());
   ctx.audio = std::move(audio);
   GlesRenderer* screen = nullptr;
-  if (!o.screenshot.empty()) {
+  if (!o.screenshot.empty() || !o.framesDir.empty()) {
     RendererOptions ro;
     ro.offscreen = true;
     auto renderer = GlesRenderer::Create(ctx, ro);
-    renderer->SetDrawEachFrame(false);  // only the last frame is kept
+    renderer->SetDrawEachFrame(false);  // only the frames asked for are drawn
     screen = renderer.get();
-    ctx.renderer = std::move(renderer);
+    if (o.framesDir.empty()) {
+      ctx.renderer = std::move(renderer);
+    } else {
+      auto frames = std::make_unique<FramesThenScreen>();
+      frames->writer = std::make_unique<FrameWriter>(*renderer, o.framesDir, o.framesEvery);
+      frames->screen = std::move(renderer);
+      ctx.renderer = std::move(frames);
+    }
   }
   game::InstallGame(ctx);
   game::StartGame(ctx);
@@ -216,7 +260,7 @@ int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, co
   } else {
     engine.RunSeconds(10.0);
   }
-  if (screen) {
+  if (screen && !o.screenshot.empty()) {
     screen->Render();
     screen->SaveScreenshot(o.screenshot);
   }

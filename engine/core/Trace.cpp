@@ -85,7 +85,9 @@ Trace::Line Trace::Emit(std::string_view event) {
 
 void Trace::Write(const std::string& line) {
   if (!out_) return;
-  *out_ << line << "}\n";
+  // Flushed by line: whoever follows the file while the game runs (a test watching a window, a
+  // pipe into a filter that stops early) sees each event when it happens, not at exit.
+  *out_ << line << "}" << std::endl;
   ++lines_;
 }
 

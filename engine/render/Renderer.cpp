@@ -27,6 +27,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Files.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/WindowIcon.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
 
@@ -439,6 +440,7 @@ void GlesRenderer::Impl::Open() {
   }
   if (!window) throw std::runtime_error(std::string("window: ") + SDL_GetError());
   if (!options.offscreen) windowed = Placement();
+  if (!options.offscreen) SetDrawnWindowIcon(window);
   gl = SDL_GL_CreateContext(window);
   if (!gl) throw std::runtime_error(std::string("OpenGL ES 3.0 context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(window, gl);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
 
 #include "engine/platform/Files.h"
 #include "support/TempFolder.h"
@@ -151,6 +156,76 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HostileFileTest,
                          ::testing::Values(Hostile::Fifo, Hostile::Sparse, Hostile::ZeroLink,
                                            Hostile::Folder),
                          KindName);
+
+// A PNG's width and height from its header, or {0, 0} when the file is no PNG.
+std::pair<uint32_t, uint32_t> PngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[24] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!in || !std::equal(kSignature, kSignature + 8, h)) return {0, 0};
+  const auto be = [&](int at) {
+    return uint32_t{h[at]} << 24 | uint32_t{h[at + 1]} << 16 | uint32_t{h[at + 2]} << 8 | uint32_t{h[at + 3]};
+  };
+  return {be(16), be(20)};
+}
+
+// Sets an environment variable for the children started while it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Moving pictures: every Nth frame of a headless run, numbered without gaps, the boot scene's
+// first frame and the title's later one told apart.
+TEST_F(AppFilesTest, FramesDirKeepsEveryNthFrame) {
+  const fs::path frames = scratch.path() / "frames";
+  // The GL driver keeps allocations for the process's life: leak reports would be its own.
+  const ScopedEnv noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
+  // 12.5 s at 10 frames a second: frames 0, 20, ... 120, the last one on the title screen.
+  const AppResult r = Run({"--headless", "--fps", "10", "--frames", "125", "--seed", "1", "--data-dir", data,
+                           "--frames-dir", frames.string(), "--frames-every", "20"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(frames)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> expected = {"frame-00000.png", "frame-00001.png", "frame-00002.png",
+                                             "frame-00003.png", "frame-00004.png", "frame-00005.png",
+                                             "frame-00006.png"};
+  EXPECT_EQ(names, expected);
+  for (const std::string& n : names)
+    EXPECT_EQ(PngSize(frames / n), (std::pair<uint32_t, uint32_t>{720, 1280})) << n;
+  EXPECT_NE(ReadFile((frames / "frame-00000.png").string(), 1 << 24),
+            ReadFile((frames / "frame-00006.png").string(), 1 << 24))
+      << "the boot scene and the title came out as one picture";
+}
+
+// A folder that cannot be made: a one-line error naming the option, and the file in its way kept.
+TEST_F(AppFilesTest, FramesDirThatIsAFileIsRefused) {
+  const std::string file = (scratch.path() / "not-a-folder").string();
+  WriteFileAtomic(file, "kept");
+  const AppResult r =
+      Run({"--headless", "--frames", "3", "--seed", "1", "--data-dir", data, "--frames-dir", file});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("rebound: --frames-dir: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(file, 100), "kept");
+}
 
 }  // namespace
 }  // namespace rebound::testing

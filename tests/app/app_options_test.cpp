@@ -77,6 +77,32 @@ TEST(AppOptions, BadValuesAreQuotedShort) {
   }
 }
 
+// Moving pictures: a folder and a positive stride, from a headless run only.
+TEST(AppOptions, FramesDirTakesAFolderAndAStride) {
+  const AppOptions o = ParseOptions({"--headless", "--frames-dir", "out", "--frames-every", "3"});
+  EXPECT_EQ(o.framesDir, "out");
+  EXPECT_EQ(o.framesEvery, 3u);
+  EXPECT_EQ(ParseOptions({"--headless", "--frames-dir", "out"}).framesEvery, 6u);
+  struct Case {
+    std::vector<std::string> args;
+    const char* wants;
+  } cases[] = {
+      {{"--headless", "--frames-dir", ""}, "--frames-dir needs a folder"},
+      {{"--headless", "--frames-dir", "out", "--frames-every", "0"}, "--frames-every must be at least 1"},
+      {{"--headless", "--frames-dir", "out", "--frames-every", "-2"}, "--frames-every expects a number"},
+      {{"--headless", "--frames-every"}, "--frames-every needs a value"},
+      {{"--frames-dir", "out"}, "--frames-dir needs --headless"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseOptions(c.args);
+      ADD_FAILURE() << "accepted " << ::testing::PrintToString(c.args);
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.wants), std::string::npos) << e.what();
+    }
+  }
+}
+
 // The key a kept-aside save was written with can be given to the save command, before its
 // words or among them; the command keeps only its own words.
 TEST(AppOptions, TheSaveCommandTakesSettings) {
