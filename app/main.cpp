@@ -189,7 +189,6 @@ struct FramesThenScreen : RenderSystem {
   void Draw() override { writer->Draw(); }
 };
 
-
 // --record: the header is written at once, so a path that cannot be written fails before the run.
 std::unique_ptr<InputRecorder> StartRecording(Context& ctx, const app::AppOptions& o,
                                               const Settings& defaults, InputSource* source) {

@@ -34,7 +34,6 @@ Context& Context::Current() {
   return *g_current;
 }
 
-
 SingletonSlot& Context::Singleton(std::type_index type) {
   const std::lock_guard<std::mutex> guard(singletonsLock_);
   auto& slot = singletons_[type];

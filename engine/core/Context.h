@@ -15,6 +15,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Pool.h"
@@ -29,7 +30,6 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
-#include "engine/core/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
 #include "engine/services/Services.h"
