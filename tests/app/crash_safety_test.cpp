@@ -23,10 +23,15 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// How many kills, and how many of them at least must land after a new save. A run spends its
+// first 12 s of game time in the boot scene before the bot can lose; under the sanitizer a process
+// start costs several times more, so fewer kills fit the budget and fewer of them reach a save.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kKills = 100;  // every process start costs several times more under the sanitizer
+constexpr int kKills = 100;
+constexpr int kKillsAfterASave = 4;
 #else
 constexpr int kKills = 200;
+constexpr int kKillsAfterASave = 20;
 #endif
 
 TEST(CrashSafety, EverySaveLeftByAKillDecodesAndNoCounterGoesBackwards) {
@@ -79,7 +84,7 @@ TEST(CrashSafety, EverySaveLeftByAKillDecodesAndNoCounterGoesBackwards) {
     {
       AppProcess game(args, config.string(), scratch.string() + "/play.txt");
       const Clock::duration share = (budget - (Clock::now() - loopStart)) / (kKills - kill) - overhead;
-      const Clock::duration most = std::clamp<Clock::duration>(share, startUp / 2, startUp * 3);
+      const Clock::duration most = std::clamp<Clock::duration>(share, startUp / 2, startUp * 4);
       // One kill in four lands within the start-up (the load, the lock, the preferences); the others
       // after it, among the game-over saves.
       const Clock::duration wait =
@@ -108,7 +113,7 @@ TEST(CrashSafety, EverySaveLeftByAKillDecodesAndNoCounterGoesBackwards) {
     EXPECT_EQ(e.path().string().find(".bad"), std::string::npos)
         << "a start-up found an unreadable file: " << e.path();
   // Without saves among the kills the loop would prove nothing.
-  EXPECT_GE(replaced, kKills / 10) << "too few kills landed after a save";
+  EXPECT_GE(replaced, kKillsAfterASave) << "too few kills landed after a save";
   EXPECT_GT(playCount, 0);
   std::printf("%d kills in %.1f s, %d of them after a new save; %lld runs recorded, best score %lld\n",
               kKills, std::chrono::duration<double>(Clock::now() - loopStart).count(), replaced,
