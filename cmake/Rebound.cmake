@@ -20,3 +20,16 @@ function(rebound_source_assets target)
   target_compile_definitions(${target} PRIVATE REBOUND_ASSETS_DIR="${REBOUND_ASSETS_DIR}"
                                                 REBOUND_GENERATED_ASSETS_DIR="${REBOUND_GENERATED_ASSETS_DIR}")
 endfunction()
+
+# rebound_add_app_driver(NAME SOURCES... [LIBS libs...]): a GoogleTest program that runs the built
+# `rebound` as a child process (its path in REBOUND_APP_BINARY), registered whole as one CTest case
+# by the caller, since each of its cases is long.
+function(rebound_add_app_driver name)
+  cmake_parse_arguments(D "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${D_SOURCES})
+  target_link_libraries(${name} PRIVATE ${D_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE REBOUND_APP_BINARY="$<TARGET_FILE:rebound>")
+  rebound_target_options(${name})
+  add_dependencies(${name} rebound)
+endfunction()
