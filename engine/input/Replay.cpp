@@ -8,8 +8,6 @@
 
 namespace rebound {
 namespace {
-// The scripts' touch point; a lift's position is not read.
-constexpr Vec2 kTapPosition{360, 1100};
 
 // Shortest text that reads back as the same number: a replay compares times exactly.
 template <class N>
@@ -120,20 +118,10 @@ void ReplayInput::Feed(Input& input, const Time& time) {
     };
     if (c.time != time.time)
       outOfStep("recorded at game time " + Exact(c.time) + ", replayed at " + Exact(time.time));
+    if (ApplyInputCommand(input, c)) continue;
     switch (c.kind) {
       case ScriptCommand::Kind::Tap:  // refused by the parser in replays
-      case ScriptCommand::Kind::Down:
-      case ScriptCommand::Kind::Move:
-        input.SetFinger(true, c.position.value_or(kTapPosition));
-        break;
-      case ScriptCommand::Kind::Up:
-        input.SetFinger(false, kTapPosition);
-        break;
-      case ScriptCommand::Kind::Back:
-        input.PressBack();
-        break;
-      case ScriptCommand::Kind::Click:
-        input.QueueClick(c.control);
+        input.SetFinger(true, kScriptTouchPosition);
         break;
       case ScriptCommand::Kind::Tapped: {
         const Handle h{c.slot, c.generation, ctx_.world.id()};
@@ -145,6 +133,8 @@ void ReplayInput::Feed(Input& input, const Time& time) {
       }
       case ScriptCommand::Kind::Quit:
         ctx_.device.Quit();
+        break;
+      default:
         break;
     }
   }

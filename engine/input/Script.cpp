@@ -10,10 +10,28 @@
 #include "engine/platform/QuoteInput.h"
 
 namespace rebound {
-namespace {
-// Where scripted touches land: below the play area's centre, clear of the title buttons' row.
-constexpr Vec2 kTapPosition{360, 1100};
-}  // namespace
+bool ApplyInputCommand(Input& input, const ScriptCommand& c) {
+  switch (c.kind) {
+    case ScriptCommand::Kind::Down:
+    case ScriptCommand::Kind::Move:
+      input.SetFinger(true, c.position.value_or(kScriptTouchPosition));
+      return true;
+    case ScriptCommand::Kind::Up:
+      input.SetFinger(false, kScriptTouchPosition);
+      return true;
+    case ScriptCommand::Kind::Back:
+      input.PressBack();
+      return true;
+    case ScriptCommand::Kind::Click:
+      input.QueueClick(c.control);
+      return true;
+    case ScriptCommand::Kind::Tap:
+    case ScriptCommand::Kind::Tapped:
+    case ScriptCommand::Kind::Quit:
+      return false;
+  }
+  return false;
+}
 
 namespace {
 // Parses one line at a time, so a script file is read in blocks and never held whole.
@@ -208,38 +226,25 @@ Replay LoadReplay(const std::string& path) {
 
 void InputScript::Feed(Input& input, double gameTime) {
   if (releasePending_) {  // a tap lasts one frame
-    input.SetFinger(false, kTapPosition);
+    input.SetFinger(false, kScriptTouchPosition);
     releasePending_ = false;
     fingerHeld_ = false;
   }
   while (next_ < commands_.size() && commands_[next_].time <= gameTime + 1e-9) {
     const ScriptCommand& c = commands_[next_++];
-    switch (c.kind) {
-      case ScriptCommand::Kind::Tap:
-        if (fingerHeld_) input.SetFinger(false, kTapPosition);
-        input.SetFinger(true, kTapPosition);
-        fingerHeld_ = true;
-        releasePending_ = true;
-        break;
-      case ScriptCommand::Kind::Down:
-      case ScriptCommand::Kind::Move:
-        input.SetFinger(true, c.position.value_or(kTapPosition));
-        fingerHeld_ = true;
-        break;
-      case ScriptCommand::Kind::Up:
-        input.SetFinger(false, kTapPosition);
-        fingerHeld_ = false;
-        break;
-      case ScriptCommand::Kind::Back:
-        input.PressBack();
-        break;
-      case ScriptCommand::Kind::Click:
-        input.QueueClick(c.control);
-        break;
-      case ScriptCommand::Kind::Tapped:
-      case ScriptCommand::Kind::Quit:
-        break;  // refused by the parser outside replays
+    if (c.kind == ScriptCommand::Kind::Tap) {
+      if (fingerHeld_) input.SetFinger(false, kScriptTouchPosition);
+      input.SetFinger(true, kScriptTouchPosition);
+      fingerHeld_ = true;
+      releasePending_ = true;
+      continue;
     }
+    // Tapped and quit are refused by the parser outside replays.
+    ApplyInputCommand(input, c);
+    if (c.kind == ScriptCommand::Kind::Down || c.kind == ScriptCommand::Kind::Move)
+      fingerHeld_ = true;
+    else if (c.kind == ScriptCommand::Kind::Up)
+      fingerHeld_ = false;
   }
 }
 

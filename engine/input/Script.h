@@ -52,6 +52,13 @@ struct Replay {
 // Throws std::runtime_error("<source>:<line>: <reason>") on the first bad line, and on a replay's
 // header or frame lines (a replay is run with --replay).
 std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& source);
+
+// Where scripted touches without a position land: below the play area's centre, clear of the
+// title buttons' row. A lift's position is not read.
+inline constexpr Vec2 kScriptTouchPosition{360, 1100};
+// Applies a finger (down, move, up), back or click-by-name command to `input`, as scripts and
+// replays both do; false for the kinds each of them handles itself (tap, tapped, quit).
+bool ApplyInputCommand(Input& input, const ScriptCommand& c);
 // Reads and parses a script file a line at a time. Throws std::runtime_error naming the file when
 // it is missing, not a regular file, larger than kScriptFileCap (engine/platform/Files.h) or bad.
 std::vector<ScriptCommand> LoadScript(const std::string& path);
