@@ -111,6 +111,13 @@ class GameTest : public ::testing::Test {
       if (line.find(text) != std::string::npos) return true;
     return false;
   }
+  // How often the trace shows a change to mode `mode` ("Main", "GamePlay", "GameOver").
+  int ModeEntries(const std::string& mode) const {
+    const std::string t = trace.str(), field = "\"to\":\"" + mode + "\"";
+    int n = 0;
+    for (size_t at = t.find(field); at != std::string::npos; at = t.find(field, at + 1)) ++n;
+    return n;
+  }
   int Count(const std::string& event) const {
     std::istringstream in(trace.str());
     std::string line;

@@ -63,14 +63,7 @@ class CloudSaveTest : public GameTest {
     Click("button_cloudLoad");
     Frames(5);  // chooser, open, read, then the scene switch
   }
-  int MainEntries() const {
-    const std::string t = trace.str();
-    int n = 0;
-    for (size_t at = t.find("\"to\":\"Main\""); at != std::string::npos;
-         at = t.find("\"to\":\"Main\"", at + 1))
-      ++n;
-    return n;
-  }
+  int MainEntries() const { return ModeEntries("Main"); }
   static std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
   static std::string Payload(const std::string& file) { return rebound::nrbf::ReadStringStream(file); }
 };

@@ -374,21 +374,13 @@ TEST_F(RunTest, InitializeAgainOnlyReentersMain) {
   EXPECT_EQ(gm().CurrentModeState, Mode::Main);
   EXPECT_EQ(gm().PreviousModeState, Mode::GamePlay);
   EXPECT_EQ(gm()._currentScore, 0);
-  const auto toMain = [&] {
-    const std::string t = trace.str();
-    int n = 0;
-    for (size_t at = t.find("\"to\":\"Main\""); at != std::string::npos;
-         at = t.find("\"to\":\"Main\"", at + 1))
-      ++n;
-    return n;
-  };
-  const int mainEntries = toMain();
+  const int mainEntries = ModeEntries("Main");
   gm().ResetGame();
   Frames(2);
   EXPECT_EQ(gm().Root_Environment.Get(), env) << "the playfield survives a reload of the scene";
   EXPECT_EQ(gm().CurrentModeState, Mode::Main);
   EXPECT_EQ(gm().PreviousModeState, Mode::Main) << "from Main: Main's exit, then its entry";
-  EXPECT_EQ(toMain(), mainEntries + 1);
+  EXPECT_EQ(ModeEntries("Main"), mainEntries + 1);
   EXPECT_TRUE(UIManager::Instance()->root_Main()->activeSelf());
 }
 
