@@ -7,6 +7,18 @@
 namespace rebound::app {
 namespace {
 
+// `args` must be refused with a short usage error that holds `wants`.
+void ExpectUsageError(const std::vector<std::string>& args, const std::string& wants) {
+  try {
+    ParseOptions(args);
+    ADD_FAILURE() << "accepted " << ::testing::PrintToString(args).substr(0, 200);
+  } catch (const UsageError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find(wants), std::string::npos) << m.substr(0, 300);
+    EXPECT_LT(m.size(), 300u);
+  }
+}
+
 TEST(AppOptions, DataDirMustNameAFolder) {
   EXPECT_EQ(ParseOptions({"--headless", "--data-dir", "/tmp/rebound-x"}).dataDir, "/tmp/rebound-x");
   EXPECT_EQ(ParseOptions({"--headless"}).dataDir, "");  // not given: the default folder
@@ -18,14 +30,7 @@ TEST(AppOptions, DataDirMustNameAFolder) {
       {{"--headless", "--data-dir", "", "--frames", "1"}, "--data-dir needs a folder"},
       {{"--data-dir"}, "--data-dir needs a value"},
   };
-  for (const auto& c : cases) {
-    try {
-      ParseOptions(c.args);
-      ADD_FAILURE() << "accepted " << ::testing::PrintToString(c.args);
-    } catch (const UsageError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.wants), std::string::npos) << e.what();
-    }
-  }
+  for (const auto& c : cases) ExpectUsageError(c.args, c.wants);
 }
 
 // A replay plays headless, with its own length, clock and input.
@@ -45,14 +50,7 @@ TEST(AppOptions, AReplayTakesNoOptionThatWouldChangeTheRun) {
       {{"--headless", "--replay", "r.txt", "--script", "s.txt"}, "it excludes --frames"},
       {{"--headless", "--replay", "r.txt", "--record", "again.replay"}, "it excludes --frames"},
   };
-  for (const auto& c : cases) {
-    try {
-      ParseOptions(c.args);
-      ADD_FAILURE() << "accepted " << ::testing::PrintToString(c.args);
-    } catch (const UsageError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.wants), std::string::npos) << e.what();
-    }
-  }
+  for (const auto& c : cases) ExpectUsageError(c.args, c.wants);
 }
 
 // A script that is a folder is refused where the script is read, with the other files' checks.
@@ -65,16 +63,7 @@ TEST(AppOptions, BadValuesAreQuotedShort) {
       {{"--frames", huge + "x"}, "--frames expects a number, got \"" + std::string(80, '7') + "...\""},
       {{"--" + huge}, "unknown option \"--7777"},
   };
-  for (const auto& c : cases) {
-    try {
-      ParseOptions(c.args);
-      ADD_FAILURE() << "accepted " << c.args.at(1).substr(0, 80);
-    } catch (const UsageError& e) {
-      const std::string m = e.what();
-      EXPECT_NE(m.find(c.wants), std::string::npos) << m.substr(0, 300);
-      EXPECT_LT(m.size(), 300u);
-    }
-  }
+  for (const auto& c : cases) ExpectUsageError(c.args, c.wants);
 }
 
 // Moving pictures: a folder and a positive stride, from a headless run only.
@@ -93,14 +82,7 @@ TEST(AppOptions, FramesDirTakesAFolderAndAStride) {
       {{"--headless", "--frames-every"}, "--frames-every needs a value"},
       {{"--frames-dir", "out"}, "--frames-dir needs --headless"},
   };
-  for (const auto& c : cases) {
-    try {
-      ParseOptions(c.args);
-      ADD_FAILURE() << "accepted " << ::testing::PrintToString(c.args);
-    } catch (const UsageError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.wants), std::string::npos) << e.what();
-    }
-  }
+  for (const auto& c : cases) ExpectUsageError(c.args, c.wants);
 }
 
 // The key a kept-aside save was written with can be given to the save command, before its
@@ -122,12 +104,7 @@ TEST(AppOptions, TheSaveCommandTakesSettings) {
     EXPECT_EQ(o.command, c.command) << ::testing::PrintToString(c.args);
     EXPECT_EQ(o.assignments, c.assignments) << ::testing::PrintToString(c.args);
   }
-  try {
-    ParseOptions({"save", "decode", "f.bad", "--set"});
-    ADD_FAILURE() << "accepted a --set without a value";
-  } catch (const UsageError& e) {
-    EXPECT_NE(std::string(e.what()).find("--set needs a value"), std::string::npos) << e.what();
-  }
+  ExpectUsageError({"save", "decode", "f.bad", "--set"}, "--set needs a value");
 }
 
 }  // namespace
