@@ -8,6 +8,7 @@
 #include "engine/services/Advertising.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/PlayGames.h"
+#include "engine/services/RemoteConfig.h"
 #include "engine/services/Toast.h"
 
 namespace rebound {
@@ -16,12 +17,18 @@ class MainThreadQueue;
 
 struct Services {
   explicit Services(MainThreadQueue& queue)
-      : toast(std::make_unique<NullToast>()), playGames(std::make_unique<NullPlayGames>(queue)), ads(queue) {}
+      : toast(std::make_unique<NullToast>()),
+        playGames(std::make_unique<NullPlayGames>(queue)),
+        ads(queue),
+        sheets(MakeNullSheetConnector()),
+        geoIp(MakeNullGeoIp(queue)) {}
   AnalyticsServices analytics;          // Flurry and the engine's analytics
   JavaBridgeService java;               // the Android runtime; empty off Android
   std::unique_ptr<ToastService> toast;  // off Android; a phone's toasts go through `java`
   std::unique_ptr<PlayGamesClient> playGames;
   AdNetworks ads;
+  std::unique_ptr<SheetConnector> sheets;  // the remote ad tables
+  std::unique_ptr<GeoIpService> geoIp;
 };
 
 }  // namespace rebound

@@ -243,16 +243,18 @@ TEST(NullServicesTest, EveryRequestFailsLaterOnTheMainThreadAndNeverInsideTheCal
       [&](PlayGamesClient::Status s, const PlayGamesClient::SavedGame&) {
         results.push_back(s == PlayGamesClient::Status::Success ? "opened" : "not opened");
       });
-  ctx.services.ads.admob->SetListener(
-      [&](AdNetworkClient::Kind, AdNetworkClient::Event e, const std::string& m) {
-        results.push_back(e == AdNetworkClient::Event::FailedToLoad ? "ad failed: " + m : "ad event");
+  auto banner = ctx.services.ads.admob->CreateBannerView(
+      "unit", AdMobClient::AdSize::SmartBanner, AdMobClient::AdPosition::Bottom,
+      [&](AdMobClient::AdEvent e, const AdMobClient::EventArgs& a) {
+        results.push_back(e == AdMobClient::AdEvent::FailedToLoad ? "ad failed: " + a.message : "ad event");
       });
-  ctx.services.ads.admob->Load(AdNetworkClient::Kind::Banner, "unit");
+  banner->LoadAd({});
+  ctx.services.geoIp->Get([&](const GeoIpService::Answer& a) { results.push_back("geo-IP: " + a.error); });
   EXPECT_TRUE(results.empty());
   EXPECT_FALSE(ctx.services.playGames->isAuthenticated());
   engine.Frame();
   EXPECT_EQ(results, (std::vector<std::string>{"sign-in failed", "not posted", "not opened",
-                                               "ad failed: no ad network"}));
+                                               "ad failed: no ad network", "geo-IP: no network"}));
 }
 
 template <int N>
