@@ -93,6 +93,7 @@ struct ShapeSig {
   int type = 0;  // 0 sphere, 1 box
   Vec3 dims;     // radius in x, or box size
   Vec3 center;
+  PhysicMaterial material;
   bool operator==(const ShapeSig&) const = default;
 };
 
@@ -121,15 +122,16 @@ struct Body {
   Vec3 pushedPos;            // pose last given to Bullet (Static, Kinematic, Follower)
   Mat3 pushedRot;
   float pushedDrag = -1, pushedAngularDrag = -1;
-  bool pushedFreezeZ = false, pushedFreezeRot = false;
+  Vec3 pushedLinearFactor{-1, -1, -1}, pushedAngularFactor{-1, -1, -1};
+  bool pushedEnableSleep = true;
 };
 
 Body* BodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
 
 ShapeSig SigOf(const Collider* c) {
-  if (auto* s = dynamic_cast<const SphereCollider*>(c)) return {0, {s->radius, 0, 0}, s->center};
+  if (auto* s = dynamic_cast<const SphereCollider*>(c)) return {0, {s->radius, 0, 0}, s->center, s->material};
   auto* b = static_cast<const BoxCollider*>(c);
-  return {1, b->size, b->center};
+  return {1, b->size, b->center, b->material};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,6 +187,16 @@ class BulletPhysics final : public PhysicsSystem {
   ~BulletPhysics() override {
     // No notices and no component access: the components may already be gone.
     for (auto& b : bodies_) world_.removeCollisionObject(b->object.get());
+  }
+
+  PhysicsStats Stats() const {
+    PhysicsStats st;
+    const btCollisionObjectArray& objects = world_.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (!objects[i]->isStaticObject() && objects[i]->isActive()) ++st.activeBodies;
+    for (int i = 0; i < dispatcher_.getNumManifolds(); ++i)
+      st.contacts += dispatcher_.getManifoldByIndexInternal(i)->getNumContacts();
+    return st;
   }
 
   void MarkDirty(Handle go) {
@@ -313,6 +325,10 @@ class BulletPhysics final : public PhysicsSystem {
     if (!b.anySolid)
       b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (neverSleeps) b.object->setActivationState(DISABLE_DEACTIVATION);
+    if (!b.sigs.empty()) {
+      b.object->setFriction(b.sigs.front().material.friction);
+      b.object->setRestitution(b.sigs.front().material.bounce);
+    }
     b.object->setUserPointer(&b);
 
     if (b.body) {
@@ -379,11 +395,16 @@ class BulletPhysics final : public PhysicsSystem {
       b.pushedDrag = rb.drag;
       b.pushedAngularDrag = rb.angularDrag;
     }
-    if (rb.freezePositionZ != b.pushedFreezeZ || rb.freezeRotation != b.pushedFreezeRot) {
-      b.body->setLinearFactor(btVector3(1, 1, rb.freezePositionZ ? 0 : 1));
-      b.body->setAngularFactor(rb.freezeRotation ? 0 : 1);
-      b.pushedFreezeZ = rb.freezePositionZ;
-      b.pushedFreezeRot = rb.freezeRotation;
+    const Vec3 linear = rb.linearFactor(), angular = rb.angularFactor();
+    if (!(linear == b.pushedLinearFactor) || !(angular == b.pushedAngularFactor)) {
+      b.body->setLinearFactor(ToBt(linear));
+      b.body->setAngularFactor(ToBt(angular));
+      b.pushedLinearFactor = linear;
+      b.pushedAngularFactor = angular;
+    }
+    if (rb.enableSleep != b.pushedEnableSleep && !b.anyTrigger) {
+      b.body->forceActivationState(rb.enableSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+      b.pushedEnableSleep = rb.enableSleep;
     }
   }
 
@@ -544,6 +565,11 @@ class BulletPhysics final : public PhysicsSystem {
 
 std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity) {
   return std::make_unique<BulletPhysics>(gravity);
+}
+
+PhysicsStats GetPhysicsStats(const PhysicsSystem& physics) {
+  auto* p = dynamic_cast<const BulletPhysics*>(&physics);
+  return p ? p->Stats() : PhysicsStats{};
 }
 
 namespace detail {

@@ -13,6 +13,15 @@ namespace rebound {
 class BulletPhysics;
 class Rigidbody;
 
+// How a collider's surface meets another. Bullet keeps one material per body: an object with
+// several colliders takes its first collider's. Two surfaces in contact combine by product
+// (friction 0.5 on 0.5 acts as 0.25, bounce 1 on a bounce-0 floor does not bounce).
+struct PhysicMaterial {
+  float friction = 0.5f;  // non-negative, Coulomb coefficient
+  float bounce = 0;       // restitution in [0, 1]: 0 stops dead, 1 keeps the speed
+  bool operator==(const PhysicMaterial&) const = default;
+};
+
 class Collider : public Component {
  public:
   bool isTrigger() const { return trigger_; }
@@ -20,6 +29,7 @@ class Collider : public Component {
   Rigidbody* attachedRigidbody() const;
 
   Vec3 center;  // local offset, in the object's unscaled local axes
+  PhysicMaterial material;
 
   void OnEnable() override;
   void OnDisable() override;

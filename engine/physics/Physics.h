@@ -25,6 +25,14 @@ class GameObject;
 // The context's physics; `gravity` in units per second squared.
 std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity);
 
+// What the Bullet world holds after the last fixed step, for benchmarks and diagnostics: bodies
+// that move (dynamic or kinematic) and are awake, and contact points kept in its manifolds.
+struct PhysicsStats {
+  long activeBodies = 0;
+  long contacts = 0;
+};
+PhysicsStats GetPhysicsStats(const PhysicsSystem& physics);  // zeros for another system
+
 namespace detail {
 // Components tell the current context's physics that `go` needs rebuilding; no-op without one.
 void PhysicsChanged(GameObject* go);

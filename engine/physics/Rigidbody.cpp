@@ -88,8 +88,23 @@ void Rigidbody::Load(const Properties& props) {
   kinematic_ = props.Bool("isKinematic", kinematic_);
   drag = CheckedDrag("drag", props.Float("drag", drag));
   angularDrag = CheckedDrag("angularDrag", props.Float("angularDrag", angularDrag));
+  freezePositionX = props.Bool("freezePositionX", freezePositionX);
+  freezePositionY = props.Bool("freezePositionY", freezePositionY);
   freezePositionZ = props.Bool("freezePositionZ", freezePositionZ);
+  freezeRotationX = props.Bool("freezeRotationX", freezeRotationX);
+  freezeRotationY = props.Bool("freezeRotationY", freezeRotationY);
+  freezeRotationZ = props.Bool("freezeRotationZ", freezeRotationZ);
   freezeRotation = props.Bool("freezeRotation", freezeRotation);
+  enableSleep = props.Bool("enableSleep", enableSleep);
+}
+
+Vec3 Rigidbody::linearFactor() const {
+  return {freezePositionX ? 0.0f : 1.0f, freezePositionY ? 0.0f : 1.0f, freezePositionZ ? 0.0f : 1.0f};
+}
+
+Vec3 Rigidbody::angularFactor() const {
+  return {freezeRotation || freezeRotationX ? 0.0f : 1.0f, freezeRotation || freezeRotationY ? 0.0f : 1.0f,
+          freezeRotation || freezeRotationZ ? 0.0f : 1.0f};
 }
 
 void Rigidbody::OnEnable() { ChangedWithChildren(gameObject()); }

@@ -1,0 +1,181 @@
+// The pile workload (bench/pile_workload.h) on the engine: scene objects in the world, Rigidbody,
+// sphere and box colliders, trigger notices through OnTriggerEnter, and the engine's physics
+// step. pile_bare runs the same bodies on Bullet alone; the two print the same counts and hash.
+//   pile_bench [--seconds N] [--seed N] [--stats]
+#include <memory>
+#include <vector>
+
+#include "bench/pile_workload.h"
+#include "engine/core/Context.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Physics.h"
+
+namespace {
+
+using namespace rebound;
+
+constexpr const char* kObstacleTag = "EnemyObject";
+
+// Notes what an obstacle's trigger began touching; the next frame acts on it.
+class ObstacleSensor : public Component {
+ public:
+  bool touched = false;
+  void OnTriggerEnter(Collider* other) override {
+    const GameObject* go = other->gameObject();
+    if (go->CompareTag(pile::kWalls[pile::kBottom].tag) || go->CompareTag(kObstacleTag)) touched = true;
+  }
+};
+
+// Queues the walls the character began touching, in notice order.
+class CharacterSensor : public Component {
+ public:
+  pile::Character* character = nullptr;
+  void OnTriggerEnter(Collider* other) override {
+    const GameObject* go = other->gameObject();
+    for (int w = 0; w < pile::kWallCount; ++w)
+      if (go->CompareTag(pile::kWalls[w].tag)) character->touched.push_back(pile::Wall(w));
+  }
+};
+
+struct Obstacle {
+  Ref<GameObject> go;
+  Ref<Rigidbody> rb;
+  Ref<SphereCollider> sphere;
+  Ref<ObstacleSensor> sensor;
+  bool dropped = false;
+};
+
+class PileScene {
+ public:
+  explicit PileScene(uint32_t seed) : schedule_(seed) {
+    ctx_.log.SetEnabled(false);
+    ctx_.log.SetEcho(false);
+    ctx_.physics = CreatePhysicsSystem({0, pile::kGravity, 0});
+    for (const pile::WallDef& w : pile::kWalls) {
+      GameObject* go = ctx_.world.CreateObject(w.tag);
+      go->SetTag(w.tag);
+      go->SetPosition(w.centre);
+      go->AddComponent<BoxCollider>()->size = w.size;
+    }
+    GameObject* go = ctx_.world.CreateObject("Character");
+    go->SetTag("Player");
+    go->SetPosition(pile::kCharacterStart);
+    Rigidbody* rb = go->AddComponent<Rigidbody>();
+    rb->SetMass(pile::kCharacterMass);
+    rb->angularDrag = 0;
+    auto* sphere = go->AddComponent<SphereCollider>();
+    sphere->radius = pile::kCharacterRadius;
+    sphere->SetTrigger(true);
+    go->AddComponent<CharacterSensor>()->character = &character_;
+    player_ = go;
+    playerBody_ = rb;
+  }
+
+  void Frame(long frame) {
+    const double t = double(frame) / pile::kFps;
+    schedule_.StartWaveIfDue(t);
+    for (Obstacle& o : obstacles_)
+      if (!o.dropped) SwitchOrMove(o);
+    schedule_.SpawnDue(t, [&](float x) { Spawn(x); });
+    CharacterStep(frame);
+    ctx_.physics->Step(pile::kStep);
+  }
+
+  pile::Peaks& peaks() { return peaks_; }
+  void TakeStats() {
+    const PhysicsStats s = GetPhysicsStats(*ctx_.physics);
+    peaks_.Take(s.contacts, s.activeBodies);
+  }
+
+  pile::Result Finish(long frames) const {
+    pile::Result r;
+    r.frames = frames;
+    r.spawned = int(obstacles_.size());
+    r.dropped = dropped_;
+    r.peaks = peaks_;
+    pile::Hash h;
+    auto add = [&](const GameObject* go, const Rigidbody* rb) {
+      h.Add(go->position());
+      h.Add(rb->velocity());
+      h.Add(rb->angularVelocity());
+    };
+    for (const Obstacle& o : obstacles_) add(o.go.Get(), o.rb.Get());
+    add(player_.Get(), playerBody_.Get());
+    r.hash = h.value();
+    return r;
+  }
+
+ private:
+  void SwitchOrMove(Obstacle& o) {
+    GameObject* go = o.go.Get();
+    if (o.sensor.Get()->touched) {
+      Rigidbody* rb = o.rb.Get();
+      rb->SetKinematic(false);
+      o.sphere.Get()->SetTrigger(false);
+      rb->SetVelocity(pile::kDropVelocity);
+      o.dropped = true;
+      ++dropped_;
+      return;
+    }
+    Vec3 p = go->position();
+    p.y -= pile::kObstacleFall;
+    go->SetPosition(p);
+  }
+
+  void Spawn(float x) {
+    GameObject* go = ctx_.world.CreateObject("Obstacle");
+    go->SetTag(kObstacleTag);
+    go->SetPosition({x, pile::kSpawnY, 0});
+    Rigidbody* rb = go->AddComponent<Rigidbody>();
+    rb->SetMass(pile::kObstacleMass);
+    rb->SetKinematic(true);
+    rb->angularDrag = 0;
+    rb->enableSleep = false;
+    rb->freezePositionZ = rb->freezeRotationX = rb->freezeRotationY = true;
+    auto* sphere = go->AddComponent<SphereCollider>();
+    sphere->radius = pile::kObstacleRadius;
+    sphere->material = {pile::kObstacleFriction, pile::kObstacleBounce};
+    sphere->SetTrigger(true);
+    auto* sensor = go->AddComponent<ObstacleSensor>();
+    obstacles_.push_back({go, rb, sphere, sensor});
+  }
+
+  void CharacterStep(long frame) {
+    GameObject* go = player_.Get();
+    Rigidbody* rb = playerBody_.Get();
+    const Vec3 at = go->position();
+    Vec3 v = rb->velocity();
+    const bool set = character_.Step(frame, at, v, [&](auto&& visit) {
+      for (const Obstacle& o : obstacles_) visit(o.go.Get()->position());
+    });
+    if (set) rb->SetVelocity(v);
+    go->SetPosition(pile::Character::Clamp(at));
+  }
+
+  Context ctx_;
+  pile::Schedule schedule_;
+  pile::Character character_;
+  Ref<GameObject> player_;
+  Ref<Rigidbody> playerBody_;
+  std::vector<Obstacle> obstacles_;
+  int dropped_ = 0;
+  pile::Peaks peaks_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const pile::Options options = pile::ParseOptions(argc, argv);
+  const long frames = pile::FrameCount(options);
+  auto scene = std::make_unique<PileScene>(options.seed);
+  const auto t0 = pile::WallClock::now();
+  for (long f = 0; f < frames; ++f) {
+    scene->Frame(f);
+    if (options.stats) scene->TakeStats();
+  }
+  const double wall = pile::SecondsSince(t0);
+  pile::Result r = scene->Finish(frames);
+  r.wallSeconds = wall;
+  pile::Print(options, r);
+  return 0;
+}
