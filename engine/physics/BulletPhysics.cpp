@@ -6,9 +6,14 @@
 //   5. Registration, factory and the components' change hook
 //
 // Every Bullet object is owned here. Components hold plain values and are told nothing when the
-// system goes away; the system reaches them only through handles, which read empty once they are
-// destroyed. Changes the game makes (enable, disable, kinematic, trigger, mass, gravity, shape
-// fields, scale) rebuild the object's Bullet body at the start of the next fixed step.
+// system goes away. Changes the game makes (enable, disable, kinematic, trigger, mass, gravity,
+// shape fields, scale) rebuild the object's Bullet body at the start of the next fixed step.
+//
+// A body keeps raw pointers to its object and components, used only inside a fixed step and
+// only while the body is not marked dirty. That holds because every way an object or component
+// leaves (destroy, disable, deactivation, a rigid body going from a parent) runs OnDisable,
+// which marks the body, and marked bodies are rebuilt before anything else in the step. Contact
+// handlers, which may destroy anything, run last in the step and go through handles.
 //
 // Hazards kept in mind (measured on Bullet 3.24):
 //   - kinematic vs static pairs are dropped by Bullet's default group filter: the pair filter
@@ -99,11 +104,14 @@ struct ShapeSig {
 
 struct Body {
   Ref<GameObject> go;
-  Ref<Rigidbody> rb;  // on this object (Kinematic, Dynamic)
+  GameObject* object = nullptr;  // see the top of the file for when these raw pointers hold
+  Rigidbody* rb = nullptr;       // on this object (Kinematic, Dynamic)
+  bool dirty = false;            // marked for a rebuild: the raw pointers may be stale
   Handle attachedRb;  // the rigid body the colliders belong to; null for Static
   Kind kind = Kind::Static;
 
   std::vector<Ref<Collider>> colliders;  // enabled, in attach order; index = compound child
+  std::vector<const Collider*> live;     // the same, raw
   std::vector<uint32_t> epochs;
   std::vector<char> triggers;
   bool anyTrigger = false;
@@ -114,12 +122,15 @@ struct Body {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;  // children; the compound, if any, last
   btCollisionShape* shape = nullptr;
   bool compound = false;
-  std::unique_ptr<btCollisionObject> object;
-  btRigidBody* body = nullptr;  // `object` as a rigid body (Kinematic, Dynamic)
+  std::unique_ptr<btCollisionObject> bullet;
+  btRigidBody* body = nullptr;  // `bullet` as a rigid body (Kinematic, Dynamic)
 
-  uint32_t seenVersion = 0;  // transform version after our last push or write-back (Dynamic)
-  Vec3 writtenEuler;         // local rotation as written back (Dynamic)
-  Vec3 pushedPos;            // pose last given to Bullet (Static, Kinematic, Follower)
+  // Transform version after our last push or write-back. A parentless object whose version has
+  // not moved has not moved (Static, Kinematic, Follower); a dynamic body's changed version
+  // means the game moved it.
+  uint32_t seenVersion = 0;
+  bool parentless = false;  // when seenVersion was taken
+  Vec3 pushedPos;           // pose last given to Bullet (Static, Kinematic, Follower)
   Mat3 pushedRot;
   float pushedDrag = -1, pushedAngularDrag = -1;
   Vec3 pushedLinearFactor{-1, -1, -1}, pushedAngularFactor{-1, -1, -1};
@@ -129,7 +140,10 @@ struct Body {
 Body* BodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
 
 ShapeSig SigOf(const Collider* c) {
-  if (auto* s = dynamic_cast<const SphereCollider*>(c)) return {0, {s->radius, 0, 0}, s->center, s->material};
+  if (c->shape() == Collider::Shape::Sphere) {
+    auto* s = static_cast<const SphereCollider*>(c);
+    return {0, {s->radius, 0, 0}, s->center, s->material};
+  }
   auto* b = static_cast<const BoxCollider*>(c);
   return {1, b->size, b->center, b->material};
 }
@@ -186,7 +200,7 @@ class BulletPhysics final : public PhysicsSystem {
 
   ~BulletPhysics() override {
     // No notices and no component access: the components may already be gone.
-    for (auto& b : bodies_) world_.removeCollisionObject(b->object.get());
+    for (auto& b : bodies_) world_.removeCollisionObject(b->bullet.get());
   }
 
   PhysicsStats Stats() const {
@@ -201,7 +215,10 @@ class BulletPhysics final : public PhysicsSystem {
 
   void MarkDirty(Handle go) {
     worldId_ = go.world;  // every body comes from the one world this system steps
-    if (dirtySet_.insert(Key(go)).second) dirty_.push_back(go);
+    const uint64_t key = Key(go);
+    if (!dirtySet_.insert(key).second) return;
+    dirty_.push_back(go);
+    if (auto it = index_.find(key); it != index_.end()) bodies_[it->second]->dirty = true;
   }
 
   void Step(float dt) override {
@@ -233,17 +250,14 @@ class BulletPhysics final : public PhysicsSystem {
 
   // -- sync ------------------------------------------------------------------------------------
 
+  // Edits of the colliders' public fields and of the scale, which tell nobody.
   void DetectEdits() {
     for (const auto& b : bodies_) {
-      const GameObject* go = b->go.Get();
-      if (!go) {
-        MarkDirty(b->go.GetHandle());
-        continue;
-      }
-      bool changed = !(go->lossyScale() == b->scale);
-      for (size_t i = 0; i < b->colliders.size() && !changed; ++i) {
-        const Collider* c = b->colliders[i].Get();
-        changed = !c || !(SigOf(c) == b->sigs[i]) || c->isTrigger() != bool(b->triggers[i]);
+      if (b->dirty) continue;
+      bool changed = !(b->object->lossyScale() == b->scale);
+      for (size_t i = 0; i < b->live.size() && !changed; ++i) {
+        const Collider* c = b->live[i];
+        changed = !(SigOf(c) == b->sigs[i]) || c->isTrigger() != bool(b->triggers[i]);
       }
       if (changed) MarkDirty(b->go.GetHandle());
     }
@@ -260,7 +274,7 @@ class BulletPhysics final : public PhysicsSystem {
     auto it = index_.find(key);
     if (it == index_.end()) return;
     const size_t at = it->second;
-    world_.removeCollisionObject(bodies_[at]->object.get());
+    world_.removeCollisionObject(bodies_[at]->bullet.get());
     index_.erase(it);
     if (at != bodies_.size() - 1) {
       bodies_[at] = std::move(bodies_.back());
@@ -279,11 +293,14 @@ class BulletPhysics final : public PhysicsSystem {
     auto body = std::make_unique<Body>();
     Body& b = *body;
     b.go = go;
+    b.object = go;
     Rigidbody* rb = go->GetComponent<Rigidbody>();
     if (rb && !rb->isActiveAndEnabled()) rb = nullptr;
     for (const Ref<Component>& ref : go->components())
-      if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->isActiveAndEnabled())
+      if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->isActiveAndEnabled()) {
         b.colliders.push_back(c);
+        b.live.push_back(c);
+      }
     Rigidbody* attached = rb;
     if (!attached && !b.colliders.empty()) attached = b.colliders.front()->attachedRigidbody();
     if (attached && !attached->isActiveAndEnabled()) attached = nullptr;
@@ -309,27 +326,27 @@ class BulletPhysics final : public PhysicsSystem {
       info.m_startWorldTransform = pose;
       auto rigid = std::make_unique<btRigidBody>(info);
       b.body = rigid.get();
-      b.object = std::move(rigid);
+      b.bullet = std::move(rigid);
       if (!dynamic)
         b.body->setCollisionFlags((b.body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                   btCollisionObject::CF_KINEMATIC_OBJECT);
     } else {
-      b.object = std::make_unique<btCollisionObject>();
-      b.object->setCollisionShape(b.shape);
-      b.object->setWorldTransform(pose);
-      b.object->setInterpolationWorldTransform(pose);
+      b.bullet = std::make_unique<btCollisionObject>();
+      b.bullet->setCollisionShape(b.shape);
+      b.bullet->setWorldTransform(pose);
+      b.bullet->setInterpolationWorldTransform(pose);
       if (b.kind == Kind::Follower)
-        b.object->setCollisionFlags((b.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+        b.bullet->setCollisionFlags((b.bullet->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                     btCollisionObject::CF_KINEMATIC_OBJECT);
     }
     if (!b.anySolid)
-      b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (neverSleeps) b.object->setActivationState(DISABLE_DEACTIVATION);
+      b.bullet->setCollisionFlags(b.bullet->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (neverSleeps) b.bullet->setActivationState(DISABLE_DEACTIVATION);
     if (!b.sigs.empty()) {
-      b.object->setFriction(b.sigs.front().material.friction);
-      b.object->setRestitution(b.sigs.front().material.bounce);
+      b.bullet->setFriction(b.sigs.front().material.friction);
+      b.bullet->setRestitution(b.sigs.front().material.bounce);
     }
-    b.object->setUserPointer(&b);
+    b.bullet->setUserPointer(&b);
 
     if (b.body) {
       world_.addRigidBody(b.body);
@@ -339,10 +356,10 @@ class BulletPhysics final : public PhysicsSystem {
         PushVelocity(b, *rb);
       }
     } else {
-      world_.addCollisionObject(b.object.get());
+      world_.addCollisionObject(b.bullet.get());
     }
     b.seenVersion = go->transformVersion();
-    b.writtenEuler = go->localEulerAngles();
+    b.parentless = !go->parent();
     index_[key] = bodies_.size();
     bodies_.push_back(std::move(body));
   }
@@ -419,9 +436,11 @@ class BulletPhysics final : public PhysicsSystem {
   void PushState() {
     for (const auto& bp : bodies_) {
       Body& b = *bp;
-      GameObject* go = b.go.Get();
-      if (!go) continue;
+      GameObject* go = b.object;
       if (b.kind != Kind::Dynamic) {
+        if (b.parentless && go->transformVersion() == b.seenVersion) continue;
+        b.seenVersion = go->transformVersion();
+        b.parentless = !go->parent();
         const Vec3 pos = go->position();
         const Mat3 rot = go->rotation();
         if (pos == b.pushedPos && Same(rot, b.pushedRot)) continue;
@@ -429,12 +448,11 @@ class BulletPhysics final : public PhysicsSystem {
         b.pushedRot = rot;
         // Kinematic bodies get no interpolation transform: Bullet derives their velocity from
         // the move, which is what lets them push dynamic bodies.
-        b.object->setWorldTransform(btTransform(ToBt(rot), ToBt(pos)));
-        if (b.kind == Kind::Static) b.object->setInterpolationWorldTransform(b.object->getWorldTransform());
+        b.bullet->setWorldTransform(btTransform(ToBt(rot), ToBt(pos)));
+        if (b.kind == Kind::Static) b.bullet->setInterpolationWorldTransform(b.bullet->getWorldTransform());
         continue;
       }
-      Rigidbody* rb = b.rb.Get();
-      if (!rb) continue;
+      Rigidbody* rb = b.rb;
       if (go->transformVersion() != b.seenVersion) Teleport(b, *go);
       PushParameters(b, *rb);
       if (rb->velocityChanged_) PushVelocity(b, *rb);
@@ -447,34 +465,29 @@ class BulletPhysics final : public PhysicsSystem {
   }
 
   // The game moved a dynamic body's transform: the body jumps there and keeps its velocity. The
-  // rotation is taken only when the game changed it, so the round trip through Euler angles
-  // does not creep into the body.
+  // rotation is taken only when the game changed it (its angles differ from the body's), so the
+  // round trip through Euler angles does not creep into the body.
   void Teleport(Body& b, GameObject& go) {
     btTransform t = b.body->getWorldTransform();
     t.setOrigin(ToBt(go.position()));
-    if (!(go.localEulerAngles() == b.writtenEuler)) t.setBasis(ToBt(go.rotation()));
+    if (!(go.localEulerAngles() == FromBt(t.getBasis()).ToEuler())) t.setBasis(ToBt(go.rotation()));
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
     b.body->activate(true);
     b.seenVersion = go.transformVersion();
-    b.writtenEuler = go.localEulerAngles();
   }
 
   void WriteBack() {
     for (const auto& bp : bodies_) {
       Body& b = *bp;
       if (b.kind != Kind::Dynamic) continue;
-      GameObject* go = b.go.Get();
-      Rigidbody* rb = b.rb.Get();
-      if (!go || !rb) continue;
+      Rigidbody* rb = b.rb;
       rb->velocity_ = FromBt(b.body->getLinearVelocity());
       rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
       if (b.body->getActivationState() == ISLAND_SLEEPING) continue;  // not moved
       const btTransform& t = b.body->getWorldTransform();
-      go->SetPosition(FromBt(t.getOrigin()));
-      go->SetEulerAngles(FromBt(t.getBasis()).ToEuler());
-      b.seenVersion = go->transformVersion();
-      b.writtenEuler = go->localEulerAngles();
+      b.object->SetPose(FromBt(t.getOrigin()), FromBt(t.getBasis()));
+      b.seenVersion = b.object->transformVersion();
     }
   }
 

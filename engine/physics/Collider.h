@@ -24,6 +24,9 @@ struct PhysicMaterial {
 
 class Collider : public Component {
  public:
+  enum class Shape : uint8_t { Sphere, Box };
+  Shape shape() const { return shape_; }
+
   bool isTrigger() const { return trigger_; }
   void SetTrigger(bool on);
   Rigidbody* attachedRigidbody() const;
@@ -35,10 +38,12 @@ class Collider : public Component {
   void OnDisable() override;
 
  protected:
+  explicit Collider(Shape s) : shape_(s) {}
   void LoadCommon(const Properties& props);
 
  private:
   friend class BulletPhysics;
+  Shape shape_;
   bool trigger_ = false;
   // Counts activations: a contact recorded under an older count is a different contact, so a
   // collider that leaves and rejoins the world reports its touches again.
@@ -47,12 +52,14 @@ class Collider : public Component {
 
 class SphereCollider : public Collider {
  public:
+  SphereCollider() : Collider(Shape::Sphere) {}
   float radius = 0.5f;  // positive
   void Load(const Properties& props) override;
 };
 
 class BoxCollider : public Collider {
  public:
+  BoxCollider() : Collider(Shape::Box) {}
   Vec3 size{1, 1, 1};  // full extents, each positive
   void Load(const Properties& props) override;
 };
