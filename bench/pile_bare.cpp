@@ -3,6 +3,7 @@
 // them, with contact-began found the same way (manifold points at distance <= 0, diffed against
 // the last step), so both print the same counts and the same hash.
 //   pile_bare [--seconds N] [--seed N] [--stats]
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -19,6 +20,19 @@ using pile::Vec3;
 
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+btDefaultCollisionConstructionInfo Pools(const rebound::PhysicsConfig& c) {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = c.manifoldPool;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = c.algorithmPool;
+  return info;
+}
+
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase(rebound::PhysicsConfig::Broadphase kind) {
+  if (kind == rebound::PhysicsConfig::Broadphase::Sweep)
+    return std::make_unique<btAxisSweep3>(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000));
+  return std::make_unique<btDbvtBroadphase>();
+}
 
 // What a collision object is in the workload; its user index says which one.
 enum class Role { Wall, Character, Obstacle };
@@ -39,9 +53,22 @@ struct Obstacle {
 
 class BarePile {
  public:
-  explicit BarePile(uint32_t seed)
-      : schedule_(seed), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+  BarePile(uint32_t seed, const rebound::PhysicsConfig& c)
+      : schedule_(seed),
+        config_(Pools(c)),
+        dispatcher_(&config_),
+        broadphase_(MakeBroadphase(c.broadphase)),
+        world_(&dispatcher_, broadphase_.get(), &solver_, &config_) {
     world_.setGravity(gravity_);
+    btContactSolverInfo& solver = world_.getSolverInfo();
+    solver.m_numIterations = c.solverIterations;
+    solver.m_leastSquaresResidualThreshold = c.solverResidual;
+    solver.m_splitImpulse = c.splitImpulse;
+    if (c.sphereBoxPath) {
+      boxSphere_.m_swapped = true;
+      dispatcher_.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox_);
+      dispatcher_.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere_);
+    }
     for (int w = 0; w < pile::kWallCount; ++w) {
       auto shape = std::make_unique<btBoxShape>(ToBt(pile::kWalls[w].size * 0.5f));
       auto wall = std::make_unique<btCollisionObject>();
@@ -147,6 +174,7 @@ class BarePile {
       body->setGravity(gravity_);
       body->setLinearFactor(btVector3(1, 1, 0));
       body->setAngularFactor(btVector3(0, 0, 1));
+      body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);  // as the engine
       body->setLinearVelocity(ToBt(pile::kDropVelocity) * body->getLinearFactor());
       body->setAngularVelocity(btVector3(0, 0, 0));
     } else {
@@ -238,9 +266,10 @@ class BarePile {
   pile::Schedule schedule_;
   pile::Character characterRules_;
   btVector3 gravity_{0, pile::kGravity, 0};
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_;
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_;
-  btDbvtBroadphase broadphase_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_;
 
@@ -262,7 +291,7 @@ class BarePile {
 int main(int argc, char** argv) {
   const pile::Options options = pile::ParseOptions(argc, argv);
   const long frames = pile::FrameCount(options);
-  auto scene = std::make_unique<BarePile>(options.seed);
+  auto scene = std::make_unique<BarePile>(options.seed, options.physics);
   const auto t0 = pile::WallClock::now();
   for (long f = 0; f < frames; ++f) {
     scene->Frame(f);

@@ -47,10 +47,10 @@ struct Obstacle {
 
 class PileScene {
  public:
-  explicit PileScene(uint32_t seed) : schedule_(seed) {
+  PileScene(uint32_t seed, const PhysicsConfig& physics) : schedule_(seed) {
     ctx_.log.SetEnabled(false);
     ctx_.log.SetEcho(false);
-    ctx_.physics = CreatePhysicsSystem({0, pile::kGravity, 0});
+    ctx_.physics = CreatePhysicsSystem(physics);
     for (const pile::WallDef& w : pile::kWalls) {
       GameObject* go = ctx_.world.CreateObject(w.tag);
       go->SetTag(w.tag);
@@ -167,7 +167,7 @@ class PileScene {
 int main(int argc, char** argv) {
   const pile::Options options = pile::ParseOptions(argc, argv);
   const long frames = pile::FrameCount(options);
-  auto scene = std::make_unique<PileScene>(options.seed);
+  auto scene = std::make_unique<PileScene>(options.seed, options.physics);
   const auto t0 = pile::WallClock::now();
   for (long f = 0; f < frames; ++f) {
     scene->Frame(f);

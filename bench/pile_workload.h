@@ -27,6 +27,8 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "engine/physics/Physics.h"
 
 namespace pile {
 
@@ -147,24 +149,42 @@ struct Options {
   double seconds = 120;
   uint32_t seed = kDefaultSeed;
   bool stats = false;
+  // Bullet's knobs: the build's physics.* settings with --set overrides; gravity is the workload's.
+  rebound::PhysicsConfig physics;
 };
 
 // Exits with a usage line on anything it does not understand.
 inline Options ParseOptions(int argc, char** argv) {
   Options o;
   auto fail = [&](const std::string& why) {
-    std::fprintf(stderr, "%s: %s\nusage: %s [--seconds N] [--seed N] [--stats]\n", argv[0], why.c_str(),
-                 argv[0]);
+    std::fprintf(stderr,
+                 "%s: %s\nusage: %s [--seconds N] [--seed N] [--stats] [--set physics.KEY=VALUE]...\n",
+                 argv[0], why.c_str(), argv[0]);
     std::exit(2);
   };
+  rebound::Settings settings;
+  try {
+    settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
+  } catch (const std::exception& e) {
+    fail(e.what());
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--stats") {
       o.stats = true;
       continue;
     }
-    if ((a != "--seconds" && a != "--seed") || i + 1 == argc) fail("bad option " + a);
+    if ((a != "--seconds" && a != "--seed" && a != "--set") || i + 1 == argc) fail("bad option " + a);
     const char* text = argv[++i];
+    if (a == "--set") {
+      if (std::string(text).rfind("physics.", 0) != 0) fail("--set takes physics settings only");
+      try {
+        settings.ApplyAssignment(text);
+      } catch (const std::exception& e) {
+        fail(e.what());
+      }
+      continue;
+    }
     char* end = nullptr;
     if (a == "--seconds") {
       o.seconds = std::strtod(text, &end);
@@ -175,6 +195,8 @@ inline Options ParseOptions(int argc, char** argv) {
       o.seed = uint32_t(s);
     }
   }
+  o.physics = rebound::PhysicsConfigFrom(settings);
+  o.physics.gravity = {0, kGravity, 0};
   return o;
 }
 

@@ -22,6 +22,7 @@
 //   - addRigidBody overwrites per-body gravity: gravity is set after adding;
 //   - switching kinematic in place leaves a weightless body: every switch rebuilds the body;
 //   - manifolds keep points at positive distance: only points at distance <= 0 count as touching.
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -107,7 +108,7 @@ struct Body {
   GameObject* object = nullptr;  // see the top of the file for when these raw pointers hold
   Rigidbody* rb = nullptr;       // on this object (Kinematic, Dynamic)
   bool dirty = false;            // marked for a rebuild: the raw pointers may be stale
-  Handle attachedRb;  // the rigid body the colliders belong to; null for Static
+  Handle attachedRb;             // the rigid body the colliders belong to; null for Static
   Kind kind = Kind::Static;
 
   std::vector<Ref<Collider>> colliders;  // enabled, in attach order; index = compound child
@@ -188,14 +189,39 @@ struct ContactKey {
 // 4. BulletPhysics
 // ---------------------------------------------------------------------------------------------
 
+btDefaultCollisionConstructionInfo Pools(const PhysicsConfig& c) {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = std::max(1, c.manifoldPool);
+  info.m_defaultMaxCollisionAlgorithmPoolSize = std::max(1, c.algorithmPool);
+  return info;
+}
+
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase(PhysicsConfig::Broadphase kind) {
+  if (kind == PhysicsConfig::Broadphase::Sweep)
+    // Bounds wide enough for any playfield; bodies beyond them still collide, just less finely.
+    return std::make_unique<btAxisSweep3>(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000));
+  return std::make_unique<btDbvtBroadphase>();
+}
+
 class BulletPhysics final : public PhysicsSystem {
  public:
-  explicit BulletPhysics(Vec3 gravity)
-      : gravity_(ToBt(gravity)),
+  explicit BulletPhysics(const PhysicsConfig& c)
+      : gravity_(ToBt(c.gravity)),
+        config_(Pools(c)),
         dispatcher_(&config_),
-        world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+        broadphase_(MakeBroadphase(c.broadphase)),
+        world_(&dispatcher_, broadphase_.get(), &solver_, &config_) {
     world_.setGravity(gravity_);
     world_.getPairCache()->setOverlapFilterCallback(&filter_);
+    btContactSolverInfo& solver = world_.getSolverInfo();
+    solver.m_numIterations = std::max(1, c.solverIterations);
+    solver.m_leastSquaresResidualThreshold = std::max(0.0f, c.solverResidual);
+    solver.m_splitImpulse = c.splitImpulse;
+    if (c.sphereBoxPath) {
+      boxSphere_.m_swapped = true;
+      dispatcher_.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox_);
+      dispatcher_.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere_);
+    }
   }
 
   ~BulletPhysics() override {
@@ -254,7 +280,9 @@ class BulletPhysics final : public PhysicsSystem {
   void DetectEdits() {
     for (const auto& b : bodies_) {
       if (b->dirty) continue;
-      bool changed = !(b->object->lossyScale() == b->scale);
+      // A scale change moves the version; so does our own write-back, which leaves it as seen.
+      const bool moved = !b->parentless || b->object->transformVersion() != b->seenVersion;
+      bool changed = moved && !(b->object->lossyScale() == b->scale);
       for (size_t i = 0; i < b->live.size() && !changed; ++i) {
         const Collider* c = b->live[i];
         changed = !(SigOf(c) == b->sigs[i]) || c->isTrigger() != bool(b->triggers[i]);
@@ -416,6 +444,10 @@ class BulletPhysics final : public PhysicsSystem {
     if (!(linear == b.pushedLinearFactor) || !(angular == b.pushedAngularFactor)) {
       b.body->setLinearFactor(ToBt(linear));
       b.body->setAngularFactor(ToBt(angular));
+      // Bullet adds the gyroscopic impulse past the angular factor, so its rounding would turn
+      // a locked axis a little: a body with a rotation lock goes without it.
+      const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+      b.body->setFlags(angular == Vec3::One() ? b.body->getFlags() | gyro : b.body->getFlags() & ~gyro);
       b.pushedLinearFactor = linear;
       b.pushedAngularFactor = angular;
     }
@@ -556,9 +588,10 @@ class BulletPhysics final : public PhysicsSystem {
   }
 
   btVector3 gravity_;
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_;  // outlive the dispatcher
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_;
-  btDbvtBroadphase broadphase_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_;
   PairFilter filter_;
@@ -576,8 +609,14 @@ class BulletPhysics final : public PhysicsSystem {
 // 5. Factory, change hook
 // ---------------------------------------------------------------------------------------------
 
+std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(const PhysicsConfig& config) {
+  return std::make_unique<BulletPhysics>(config);
+}
+
 std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity) {
-  return std::make_unique<BulletPhysics>(gravity);
+  PhysicsConfig c;
+  c.gravity = gravity;
+  return CreatePhysicsSystem(c);
 }
 
 PhysicsStats GetPhysicsStats(const PhysicsSystem& physics) {

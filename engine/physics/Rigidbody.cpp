@@ -98,15 +98,6 @@ void Rigidbody::Load(const Properties& props) {
   enableSleep = props.Bool("enableSleep", enableSleep);
 }
 
-Vec3 Rigidbody::linearFactor() const {
-  return {freezePositionX ? 0.0f : 1.0f, freezePositionY ? 0.0f : 1.0f, freezePositionZ ? 0.0f : 1.0f};
-}
-
-Vec3 Rigidbody::angularFactor() const {
-  return {freezeRotation || freezeRotationX ? 0.0f : 1.0f, freezeRotation || freezeRotationY ? 0.0f : 1.0f,
-          freezeRotation || freezeRotationZ ? 0.0f : 1.0f};
-}
-
 void Rigidbody::OnEnable() { ChangedWithChildren(gameObject()); }
 void Rigidbody::OnDisable() { ChangedWithChildren(gameObject()); }
 

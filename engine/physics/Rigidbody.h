@@ -51,8 +51,13 @@ class Rigidbody : public Component {
   // keeps this one awake (kinematic bodies and triggers never sleep).
   bool enableSleep = true;
   // 0 on a frozen axis, 1 on a free one.
-  Vec3 linearFactor() const;
-  Vec3 angularFactor() const;
+  Vec3 linearFactor() const {
+    return {freezePositionX ? 0.0f : 1.0f, freezePositionY ? 0.0f : 1.0f, freezePositionZ ? 0.0f : 1.0f};
+  }
+  Vec3 angularFactor() const {
+    return {freezeRotation || freezeRotationX ? 0.0f : 1.0f, freezeRotation || freezeRotationY ? 0.0f : 1.0f,
+            freezeRotation || freezeRotationZ ? 0.0f : 1.0f};
+  }
 
   void Load(const Properties& props) override;
   void OnEnable() override;
