@@ -2,7 +2,7 @@
 # line in the agreed shape, and the two agree on every count and on the final states' hash (the
 # engine's physics matches Bullet alone doing the same bodies). Times are never checked.
 set(shape "^game_s=5\\.000 frames=300 spawned=[0-9]+ dropped=[0-9]+ wall_s=[0-9]+\\.[0-9][0-9][0-9]")
-set(stats " peak_contacts=[0-9]+ peak_active=[0-9]+ hash=[0-9a-f]+\n$")
+set(stats " peak_contacts=[0-9]+ peak_active=[0-9]+ end_depth=[0-9.]+ hash=[0-9a-f]+\n$")
 foreach(exe BENCH BARE)
   execute_process(COMMAND ${${exe}} --seconds 5 RESULT_VARIABLE rc OUTPUT_VARIABLE plain ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT plain MATCHES "${shape}\n$" OR NOT err STREQUAL "")

@@ -117,13 +117,18 @@ class BarePile {
   }
 
   void TakeStats() {
-    long active = 0, contacts = 0;
+    rebound::PhysicsStats s;
     const btCollisionObjectArray& objects = world_.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i)
-      if (!objects[i]->isStaticObject() && objects[i]->isActive()) ++active;
-    for (int i = 0; i < dispatcher_.getNumManifolds(); ++i)
-      contacts += dispatcher_.getManifoldByIndexInternal(i)->getNumContacts();
-    peaks_.Take(contacts, active);
+      if (!objects[i]->isStaticObject() && objects[i]->isActive()) ++s.activeBodies;
+    for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
+      const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+      s.contacts += m->getNumContacts();
+      if (m->getBody0()->hasContactResponse() && m->getBody1()->hasContactResponse())
+        for (int p = 0; p < m->getNumContacts(); ++p)
+          s.deepest = std::max(s.deepest, -m->getContactPoint(p).getDistance());
+    }
+    peaks_.Take(s);
   }
 
   pile::Result Finish(long frames) const {

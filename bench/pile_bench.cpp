@@ -82,10 +82,7 @@ class PileScene {
   }
 
   pile::Peaks& peaks() { return peaks_; }
-  void TakeStats() {
-    const PhysicsStats s = GetPhysicsStats(*ctx_.physics);
-    peaks_.Take(s.contacts, s.activeBodies);
-  }
+  void TakeStats() { peaks_.Take(GetPhysicsStats(*ctx_.physics)); }
 
   pile::Result Finish(long frames) const {
     pile::Result r;

@@ -219,9 +219,14 @@ class Hash {
 
 struct Peaks {
   long contacts = 0, active = 0;
-  void Take(long c, long a) {
-    contacts = std::max(contacts, c);
-    active = std::max(active, a);
+  // The deepest overlap of two solids after the last step, when the pile has mostly settled:
+  // what fewer solver passes cost. (Its peak is an obstacle dropping into the pile it fell
+  // through as a trigger, whatever the solver.)
+  float lastDepth = 0;
+  void Take(const rebound::PhysicsStats& s) {
+    contacts = std::max(contacts, s.contacts);
+    active = std::max(active, s.activeBodies);
+    lastDepth = s.deepest;
   }
 };
 
@@ -237,8 +242,8 @@ inline void Print(const Options& o, const Result& r) {
   std::printf("game_s=%.3f frames=%ld spawned=%d dropped=%d wall_s=%.3f", double(r.frames) / kFps, r.frames,
               r.spawned, r.dropped, r.wallSeconds);
   if (o.stats)
-    std::printf(" peak_contacts=%ld peak_active=%ld hash=%016llx", r.peaks.contacts, r.peaks.active,
-                static_cast<unsigned long long>(r.hash));
+    std::printf(" peak_contacts=%ld peak_active=%ld end_depth=%.4f hash=%016llx", r.peaks.contacts,
+                r.peaks.active, double(r.peaks.lastDepth), static_cast<unsigned long long>(r.hash));
   std::printf("\n");
 }
 

@@ -234,8 +234,13 @@ class BulletPhysics final : public PhysicsSystem {
     const btCollisionObjectArray& objects = world_.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i)
       if (!objects[i]->isStaticObject() && objects[i]->isActive()) ++st.activeBodies;
-    for (int i = 0; i < dispatcher_.getNumManifolds(); ++i)
-      st.contacts += dispatcher_.getManifoldByIndexInternal(i)->getNumContacts();
+    for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
+      const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+      st.contacts += m->getNumContacts();
+      if (m->getBody0()->hasContactResponse() && m->getBody1()->hasContactResponse())
+        for (int p = 0; p < m->getNumContacts(); ++p)
+          st.deepest = std::max(st.deepest, -m->getContactPoint(p).getDistance());
+    }
     return st;
   }
 

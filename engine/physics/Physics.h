@@ -53,6 +53,7 @@ PhysicsConfig PhysicsConfigFrom(const Settings& settings);
 struct PhysicsStats {
   long activeBodies = 0;
   long contacts = 0;
+  float deepest = 0;  // the largest overlap among those points, in units
 };
 PhysicsStats GetPhysicsStats(const PhysicsSystem& physics);  // zeros for another system
 
