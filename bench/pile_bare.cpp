@@ -132,28 +132,14 @@ class BarePile {
   }
 
   pile::Result Finish(long frames) const {
-    pile::Result r;
-    r.frames = frames;
-    r.spawned = int(obstacles_.size());
-    r.dropped = dropped_;
-    r.peaks = peaks_;
     pile::Hash h;
-    for (const auto& o : obstacles_) {
-      if (o->dropped) {
-        h.Add(FromBt(o->body->getWorldTransform().getOrigin()));
-        h.Add(FromBt(o->body->getLinearVelocity()));
-        h.Add(FromBt(o->body->getAngularVelocity()));
-      } else {  // a kinematic body's velocity reads zero, as in the engine
-        h.Add(FromBt(o->body->getWorldTransform().getOrigin()));
-        h.Add({});
-        h.Add({});
-      }
-    }
-    h.Add(FromBt(character_->getWorldTransform().getOrigin()));
-    h.Add(FromBt(character_->getLinearVelocity()));
-    h.Add(FromBt(character_->getAngularVelocity()));
-    r.hash = h.value();
-    return r;
+    auto add = [&](const btRigidBody& b, bool moving) {  // a kinematic body's velocity reads zero
+      h.AddBody(FromBt(b.getWorldTransform().getOrigin()), moving ? FromBt(b.getLinearVelocity()) : Vec3{},
+                moving ? FromBt(b.getAngularVelocity()) : Vec3{});
+    };
+    for (const auto& o : obstacles_) add(*o->body, o->dropped);
+    add(*character_, true);
+    return {frames, int(obstacles_.size()), dropped_, peaks_, h.value()};
   }
 
  private:
@@ -293,18 +279,4 @@ class BarePile {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const pile::Options options = pile::ParseOptions(argc, argv);
-  const long frames = pile::FrameCount(options);
-  auto scene = std::make_unique<BarePile>(options.seed, options.physics);
-  const auto t0 = pile::WallClock::now();
-  for (long f = 0; f < frames; ++f) {
-    scene->Frame(f);
-    if (options.stats) scene->TakeStats();
-  }
-  const double wall = pile::SecondsSince(t0);
-  pile::Result r = scene->Finish(frames);
-  r.wallSeconds = wall;
-  pile::Print(options, r);
-  return 0;
-}
+int main(int argc, char** argv) { return pile::Main<BarePile>(argc, argv); }

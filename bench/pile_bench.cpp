@@ -81,25 +81,16 @@ class PileScene {
     ctx_.physics->Step(pile::kStep);
   }
 
-  pile::Peaks& peaks() { return peaks_; }
   void TakeStats() { peaks_.Take(GetPhysicsStats(*ctx_.physics)); }
 
   pile::Result Finish(long frames) const {
-    pile::Result r;
-    r.frames = frames;
-    r.spawned = int(obstacles_.size());
-    r.dropped = dropped_;
-    r.peaks = peaks_;
     pile::Hash h;
     auto add = [&](const GameObject* go, const Rigidbody* rb) {
-      h.Add(go->position());
-      h.Add(rb->velocity());
-      h.Add(rb->angularVelocity());
+      h.AddBody(go->position(), rb->velocity(), rb->angularVelocity());
     };
     for (const Obstacle& o : obstacles_) add(o.go.Get(), o.rb.Get());
     add(player_.Get(), playerBody_.Get());
-    r.hash = h.value();
-    return r;
+    return {frames, int(obstacles_.size()), dropped_, peaks_, h.value()};
   }
 
  private:
@@ -161,18 +152,4 @@ class PileScene {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const pile::Options options = pile::ParseOptions(argc, argv);
-  const long frames = pile::FrameCount(options);
-  auto scene = std::make_unique<PileScene>(options.seed, options.physics);
-  const auto t0 = pile::WallClock::now();
-  for (long f = 0; f < frames; ++f) {
-    scene->Frame(f);
-    if (options.stats) scene->TakeStats();
-  }
-  const double wall = pile::SecondsSince(t0);
-  pile::Result r = scene->Finish(frames);
-  r.wallSeconds = wall;
-  pile::Print(options, r);
-  return 0;
-}
+int main(int argc, char** argv) { return pile::Main<PileScene>(argc, argv); }

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,11 @@ class Hash {
     std::memcpy(bytes, f, sizeof f);
     for (unsigned char b : bytes) h_ = (h_ ^ b) * 1099511628211ull;
   }
+  void AddBody(Vec3 position, Vec3 velocity, Vec3 angularVelocity) {
+    Add(position);
+    Add(velocity);
+    Add(angularVelocity);
+  }
   uint64_t value() const { return h_; }
 
  private:
@@ -233,9 +239,9 @@ struct Peaks {
 struct Result {
   long frames = 0;
   int spawned = 0, dropped = 0;
-  double wallSeconds = 0;
   Peaks peaks;
   uint64_t hash = 0;
+  double wallSeconds = 0;
 };
 
 inline void Print(const Options& o, const Result& r) {
@@ -247,9 +253,23 @@ inline void Print(const Options& o, const Result& r) {
   std::printf("\n");
 }
 
-using WallClock = std::chrono::steady_clock;
-inline double SecondsSince(WallClock::time_point t0) {
-  return std::chrono::duration<double>(WallClock::now() - t0).count();
+// The run: Scene(seed, physics), Frame(n) for each frame, TakeStats() after each with --stats,
+// Finish(frames). The wall time is the frames', first to last.
+template <class Scene>
+int Main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  const long frames = FrameCount(options);
+  auto scene = std::make_unique<Scene>(options.seed, options.physics);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (long f = 0; f < frames; ++f) {
+    scene->Frame(f);
+    if (options.stats) scene->TakeStats();
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  Result r = scene->Finish(frames);
+  r.wallSeconds = wall;
+  Print(options, r);
+  return 0;
 }
 
 }  // namespace pile
