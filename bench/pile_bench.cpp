@@ -16,13 +16,15 @@ using namespace rebound;
 
 constexpr const char* kObstacleTag = "EnemyObject";
 
-// Notes what an obstacle's trigger began touching; the next frame acts on it.
+// Notes what an obstacle's trigger began touching (in its flag); the next frame acts on it.
 class ObstacleSensor : public Component {
  public:
-  bool touched = false;
+  std::vector<char>* touched = nullptr;
+  size_t index = 0;
   void OnTriggerEnter(Collider* other) override {
     const GameObject* go = other->gameObject();
-    if (go->CompareTag(pile::kWalls[pile::kBottom].tag) || go->CompareTag(kObstacleTag)) touched = true;
+    if (go->CompareTag(pile::kWalls[pile::kBottom].tag) || go->CompareTag(kObstacleTag))
+      (*touched)[index] = 1;
   }
 };
 
@@ -41,7 +43,6 @@ struct Obstacle {
   Ref<GameObject> go;
   Ref<Rigidbody> rb;
   Ref<SphereCollider> sphere;
-  Ref<ObstacleSensor> sensor;
   bool dropped = false;
 };
 
@@ -74,8 +75,12 @@ class PileScene {
   void Frame(long frame) {
     const double t = double(frame) / pile::kFps;
     schedule_.StartWaveIfDue(t);
-    for (Obstacle& o : obstacles_)
-      if (!o.dropped) SwitchOrMove(o);
+    // Each object looked up once a frame: a raw pointer lasts the frame.
+    objects_.clear();
+    for (size_t i = 0; i < obstacles_.size(); ++i) {
+      objects_.push_back(obstacles_[i].go.Get());
+      if (!obstacles_[i].dropped) SwitchOrMove(i);
+    }
     schedule_.SpawnDue(t, [&](float x) { Spawn(x); });
     CharacterStep(frame);
     ctx_.physics->Step(pile::kStep);
@@ -94,9 +99,10 @@ class PileScene {
   }
 
  private:
-  void SwitchOrMove(Obstacle& o) {
-    GameObject* go = o.go.Get();
-    if (o.sensor.Get()->touched) {
+  void SwitchOrMove(size_t i) {
+    Obstacle& o = obstacles_[i];
+    GameObject* go = objects_[i];
+    if (touched_[i]) {
       Rigidbody* rb = o.rb.Get();
       rb->SetKinematic(false);
       o.sphere.Get()->SetTrigger(false);
@@ -125,7 +131,11 @@ class PileScene {
     sphere->material = {pile::kObstacleFriction, pile::kObstacleBounce};
     sphere->SetTrigger(true);
     auto* sensor = go->AddComponent<ObstacleSensor>();
-    obstacles_.push_back({go, rb, sphere, sensor});
+    sensor->touched = &touched_;
+    sensor->index = obstacles_.size();
+    obstacles_.push_back({go, rb, sphere});
+    objects_.push_back(go);
+    touched_.push_back(0);
   }
 
   void CharacterStep(long frame) {
@@ -134,7 +144,7 @@ class PileScene {
     const Vec3 at = go->position();
     Vec3 v = rb->velocity();
     const bool set = character_.Step(frame, at, v, [&](auto&& visit) {
-      for (const Obstacle& o : obstacles_) visit(o.go.Get()->position());
+      for (const GameObject* o : objects_) visit(o->position());
     });
     if (set) rb->SetVelocity(v);
     go->SetPosition(pile::Character::Clamp(at));
@@ -146,6 +156,8 @@ class PileScene {
   Ref<GameObject> player_;
   Ref<Rigidbody> playerBody_;
   std::vector<Obstacle> obstacles_;
+  std::vector<GameObject*> objects_;  // this frame's, for obstacles_ by index
+  std::vector<char> touched_;         // by the obstacles' sensors, for obstacles_ by index
   int dropped_ = 0;
   pile::Peaks peaks_;
 };

@@ -134,7 +134,7 @@ struct Body {
   Vec3 pushedPos;           // pose last given to Bullet (Static, Kinematic, Follower)
   Mat3 pushedRot;
   float pushedDrag = -1, pushedAngularDrag = -1;
-  Vec3 pushedLinearFactor{-1, -1, -1}, pushedAngularFactor{-1, -1, -1};
+  int pushedLocks = -1;  // the Rigidbody's freeze flags as bits
   bool pushedEnableSleep = true;
 };
 
@@ -445,16 +445,18 @@ class BulletPhysics final : public PhysicsSystem {
       b.pushedDrag = rb.drag;
       b.pushedAngularDrag = rb.angularDrag;
     }
-    const Vec3 linear = rb.linearFactor(), angular = rb.angularFactor();
-    if (!(linear == b.pushedLinearFactor) || !(angular == b.pushedAngularFactor)) {
+    const int locks = rb.freezePositionX | rb.freezePositionY << 1 | rb.freezePositionZ << 2 |
+                      rb.freezeRotationX << 3 | rb.freezeRotationY << 4 | rb.freezeRotationZ << 5 |
+                      rb.freezeRotation << 6;
+    if (locks != b.pushedLocks) {
+      const Vec3 linear = rb.linearFactor(), angular = rb.angularFactor();
       b.body->setLinearFactor(ToBt(linear));
       b.body->setAngularFactor(ToBt(angular));
       // Bullet adds the gyroscopic impulse past the angular factor, so its rounding would turn
       // a locked axis a little: a body with a rotation lock goes without it.
       const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
       b.body->setFlags(angular == Vec3::One() ? b.body->getFlags() | gyro : b.body->getFlags() & ~gyro);
-      b.pushedLinearFactor = linear;
-      b.pushedAngularFactor = angular;
+      b.pushedLocks = locks;
     }
     if (rb.enableSleep != b.pushedEnableSleep && !b.anyTrigger) {
       b.body->forceActivationState(rb.enableSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
