@@ -149,6 +149,14 @@ ShapeSig SigOf(const Collider* c) {
   return {1, b->size, b->center, b->material};
 }
 
+// SigOf(c) == sig, read in place: a collider's type never changes.
+bool SameShape(const Collider* c, const ShapeSig& sig) {
+  if (!(c->center == sig.center) || !(c->material == sig.material)) return false;
+  if (c->shape() == Collider::Shape::Sphere)
+    return static_cast<const SphereCollider*>(c)->radius == sig.dims.x;
+  return static_cast<const BoxCollider*>(c)->size == sig.dims;
+}
+
 // ---------------------------------------------------------------------------------------------
 // 3. Pair filter
 // ---------------------------------------------------------------------------------------------
@@ -290,7 +298,7 @@ class BulletPhysics final : public PhysicsSystem {
       bool changed = moved && !(b->object->lossyScale() == b->scale);
       for (size_t i = 0; i < b->live.size() && !changed; ++i) {
         const Collider* c = b->live[i];
-        changed = !(SigOf(c) == b->sigs[i]) || c->isTrigger() != bool(b->triggers[i]);
+        changed = !SameShape(c, b->sigs[i]) || c->isTrigger() != bool(b->triggers[i]);
       }
       if (changed) MarkDirty(b->go.GetHandle());
     }
