@@ -26,6 +26,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -293,6 +294,7 @@ class BulletPhysics final : public PhysicsSystem {
   void DetectEdits() {
     for (const auto& b : bodies_) {
       if (b->dirty) continue;
+      assert(b->go.Get() == b->object && "a body's object left without marking it");
       // A scale change moves the version; so does our own write-back, which leaves it as seen.
       const bool moved = !b->parentless || b->object->transformVersion() != b->seenVersion;
       bool changed = moved && !(b->object->lossyScale() == b->scale);
