@@ -23,10 +23,11 @@ namespace rebound {
 class GameObject;
 class Settings;
 
-// How Bullet runs: the settings physics.* (assets/settings.json says what each costs).
+// How Bullet runs: the settings physics.*, with the same defaults as assets/settings.json
+// (docs/performance.md says what each choice costs).
 struct PhysicsConfig {
   Vec3 gravity{0, -9.81f, 0};  // units per second squared
-  int solverIterations = 10;   // sequential-impulse passes over the contacts per step
+  int solverIterations = 5;    // sequential-impulse passes over the contacts per step (Bullet: 10)
   // A step's solver stops early once a pass changes the impulses by no more than this (squared
   // residual); 0 always runs every pass.
   float solverResidual = 0;
@@ -35,11 +36,11 @@ struct PhysicsConfig {
   bool splitImpulse = true;
   enum class Broadphase { Dbvt, Sweep } broadphase = Broadphase::Dbvt;
   // Sphere-box pairs through Bullet's closed-form test instead of its general convex one.
-  bool sphereBoxPath = false;
+  bool sphereBoxPath = true;
   // Bullet's pools; a pool that runs out falls back to the heap, so these bound only the memory
   // touched up front.
-  int manifoldPool = 4096;
-  int algorithmPool = 4096;
+  int manifoldPool = 512;   // Bullet: 4096
+  int algorithmPool = 512;  // Bullet: 4096
 };
 
 // The context's physics; `gravity` in units per second squared.

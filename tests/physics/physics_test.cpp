@@ -16,6 +16,7 @@
 #include "TestContext.h"
 #include "engine/Components.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 
@@ -586,6 +587,30 @@ TEST_F(PhysicsTest, LoadsSettingsFromContentAndRejectsBadValuesClearly) {
   sphere->radius = -1;
   Frames(1);
   EXPECT_GE(ctx.log.ErrorCount(), 1u);
+}
+
+// The build's settings and the engine's own defaults are one choice, and the settings reach it.
+TEST(PhysicsConfigTest, TheShippedSettingsAreTheEngineDefaultsAndOverridesApply) {
+  Settings settings;
+  settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
+  const PhysicsConfig shipped = PhysicsConfigFrom(settings), engine;
+  EXPECT_EQ(shipped.gravity, engine.gravity);
+  EXPECT_EQ(shipped.solverIterations, engine.solverIterations);
+  EXPECT_EQ(shipped.solverResidual, engine.solverResidual);
+  EXPECT_EQ(shipped.splitImpulse, engine.splitImpulse);
+  EXPECT_EQ(shipped.broadphase, engine.broadphase);
+  EXPECT_EQ(shipped.sphereBoxPath, engine.sphereBoxPath);
+  EXPECT_EQ(shipped.manifoldPool, engine.manifoldPool);
+  EXPECT_EQ(shipped.algorithmPool, engine.algorithmPool);
+  for (const char* set : {"physics.solverIterations=7", "physics.broadphase=sweep",
+                          "physics.sphereBoxPath=false", "physics.splitImpulse=false"})
+    settings.ApplyAssignment(set);
+  const PhysicsConfig changed = PhysicsConfigFrom(settings);
+  EXPECT_EQ(changed.solverIterations, 7);
+  EXPECT_EQ(changed.broadphase, PhysicsConfig::Broadphase::Sweep);
+  EXPECT_FALSE(changed.sphereBoxPath || changed.splitImpulse);
+  EXPECT_THROW(settings.ApplyAssignment("physics.broadphase=octree"), std::runtime_error);
+  EXPECT_THROW(settings.ApplyAssignment("physics.solverIterations=0"), std::runtime_error);
 }
 
 // -- determinism -------------------------------------------------------------------------------
