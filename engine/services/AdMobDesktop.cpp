@@ -2,6 +2,7 @@
 // rewarded video; the client.
 #include "engine/services/AdMobDesktop.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@ namespace rebound {
 namespace {
 constexpr const char* kNetwork = "AdMob";
 constexpr uint32_t kDrawSalt = 0x41644d6fu;
+constexpr std::chrono::seconds kSettleLimit{5};
 }  // namespace
 
 // ---- The core ------------------------------------------------------------------------------
@@ -76,10 +78,14 @@ struct DesktopAdMob::Core final : MainThreadQueue::Stepper, std::enable_shared_f
   // Stepper: everything due by the time last handed over has been raised.
   void Settle() override {
     if (!OnMain()) return;
+    bool settled = true;
     {
       std::unique_lock<std::mutex> lock(mutex);
-      idle.wait(lock, [&] { return stop || (!raising && !HasDue()); });
+      // Bounded: a listener that blocks the thread (waiting for the main thread, say) must not
+      // hang the game. Only then may an event land a frame late.
+      settled = idle.wait_for(lock, kSettleLimit, [&] { return stop || (!raising && !HasDue()); });
     }
+    if (!settled) ctx.log.Error("AdMob: a listener has held the client's thread for 5 s; the frame goes on");
     ReconcileBanners();
   }
   void Advance() override {
