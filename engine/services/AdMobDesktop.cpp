@@ -271,79 +271,88 @@ struct DesktopAdMob::Core final : MainThreadQueue::Stepper, std::enable_shared_f
   std::thread thread;
 };
 
-// ---- Banner views --------------------------------------------------------------------------
+// ---- Banner views and interstitials -------------------------------------------------------
 
 namespace {
 
 using Core = DesktopAdMob::Core;
 
-class Banner final : public AdMobClient::BannerView, public std::enable_shared_from_this<Banner> {
+// What a banner view and an interstitial share: the core, the ad as both threads see it, and
+// calls that run on the main thread whichever thread makes them.
+class AdObject : public std::enable_shared_from_this<AdObject> {
  public:
-  Banner(std::shared_ptr<Core> core, AdMobClient::AdListener listener)
-      : core_(std::move(core)), t_(std::make_shared<Core::Target>()) {
+  AdObject(std::shared_ptr<Core> core, AdMobClient::AdListener listener, const char* sender)
+      : core_(std::move(core)), t_(std::make_shared<Core::Target>()), sender_(sender) {
     t_->listener = std::move(listener);
-    core_->AddBanner(t_);
   }
-  ~Banner() override { core_->Destroy(*t_); }
-  void LoadAd(const AdMobClient::AdRequest& request) override {
-    if (core_->Marshal([w = weak_from_this(), request] {
-          if (const auto s = w.lock()) s->LoadAd(request);
+  virtual ~AdObject() { core_->Destroy(*t_); }
+
+ protected:
+  template <class Self, class F>
+  void OnMain(F call) {
+    if (!core_->Marshal([w = weak_from_this(), call] {
+          if (const auto s = w.lock()) call(static_cast<Self&>(*s));
         }))
-      return;
+      call(static_cast<Self&>(*this));
+  }
+  void LoadNow() {
     core_->Settle();
-    core_->Load(t_, false, "BannerView");
+    core_->Load(t_, false, sender_);
   }
-  void Show() override { SetHidden(false); }
-  void Hide() override { SetHidden(true); }
-  void Destroy() override {
-    if (core_->Marshal([w = weak_from_this()] {
-          if (const auto s = w.lock()) s->Destroy();
-        }))
-      return;
+  void DestroyNow() {
     core_->Settle();
     core_->Destroy(*t_);
   }
 
- private:
-  void SetHidden(bool hidden) {
-    if (core_->Marshal([w = weak_from_this(), hidden] {
-          if (const auto s = w.lock()) s->SetHidden(hidden);
-        }))
-      return;
-    t_->hidden = hidden;
-    core_->Settle();  // draws or removes the banner
-  }
   std::shared_ptr<Core> core_;
   std::shared_ptr<Core::Target> t_;
+  const char* sender_;
 };
 
-// ---- Interstitials -------------------------------------------------------------------------
+class Banner final : public AdMobClient::BannerView, public AdObject {
+ public:
+  Banner(std::shared_ptr<Core> core, AdMobClient::AdListener listener)
+      : AdObject(std::move(core), std::move(listener), "BannerView") {
+    core_->AddBanner(t_);
+  }
+  void LoadAd(const AdMobClient::AdRequest&) override {
+    OnMain<Banner>([](Banner& b) { b.LoadNow(); });
+  }
+  void Show() override { SetHidden(false); }
+  void Hide() override { SetHidden(true); }
+  void Destroy() override {
+    OnMain<Banner>([](Banner& b) { b.DestroyNow(); });
+  }
 
-class Interstitial final : public AdMobClient::InterstitialAd,
-                           public std::enable_shared_from_this<Interstitial> {
+ private:
+  void SetHidden(bool hidden) {
+    OnMain<Banner>([hidden](Banner& b) {
+      b.t_->hidden = hidden;
+      b.core_->Settle();  // draws or removes the banner
+    });
+  }
+};
+
+class Interstitial final : public AdMobClient::InterstitialAd, public AdObject {
  public:
   Interstitial(std::shared_ptr<Core> core, AdMobClient::AdListener listener)
-      : core_(std::move(core)), t_(std::make_shared<Core::Target>()) {
-    t_->listener = std::move(listener);
-  }
-  ~Interstitial() override { core_->Destroy(*t_); }
-  void LoadAd(const AdMobClient::AdRequest& request) override {
-    if (core_->Marshal([w = weak_from_this(), request] {
-          if (const auto s = w.lock()) s->LoadAd(request);
-        }))
-      return;
-    core_->Settle();
-    core_->Load(t_, false, "InterstitialAd");
+      : AdObject(std::move(core), std::move(listener), "InterstitialAd") {}
+  void LoadAd(const AdMobClient::AdRequest&) override {
+    OnMain<Interstitial>([](Interstitial& i) { i.LoadNow(); });
   }
   bool IsLoaded() const override {
     core_->Settle();
     return core_->Loaded(*t_);
   }
   void Show() override {
-    if (core_->Marshal([w = weak_from_this()] {
-          if (const auto s = w.lock()) s->Show();
-        }))
-      return;
+    OnMain<Interstitial>([](Interstitial& i) { i.ShowNow(); });
+  }
+  void Destroy() override {
+    OnMain<Interstitial>([](Interstitial& i) { i.DestroyNow(); });
+  }
+
+ private:
+  void ShowNow() {
     core_->Settle();
     if (!core_->TakeLoaded(*t_)) {
       core_->ctx.log.Info("AdMob: the interstitial is not loaded yet; nothing shown");
@@ -362,18 +371,6 @@ class Interstitial final : public AdMobClient::InterstitialAd,
     t_->ui = BuildHouseScreen(core_->ctx, kNetwork, -1, {raise(E::LeavingApplication), raise(E::Closed)});
     core_->Raise(t_, E::Opening, "InterstitialAd");
   }
-  void Destroy() override {
-    if (core_->Marshal([w = weak_from_this()] {
-          if (const auto s = w.lock()) s->Destroy();
-        }))
-      return;
-    core_->Settle();
-    core_->Destroy(*t_);
-  }
-
- private:
-  std::shared_ptr<Core> core_;
-  std::shared_ptr<Core::Target> t_;
 };
 
 }  // namespace

@@ -93,6 +93,16 @@ GameObject* Centred(GameObject* parent, const std::string& name, Vec2 pos, Vec2 
   return go;
 }
 
+// Covering the whole of the parent.
+GameObject* Filling(GameObject* parent, const std::string& name) {
+  GameObject* go = Node(parent, name);
+  auto* rt = go->GetComponent<RectTransform>();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {1, 1};
+  rt->sizeDelta = {0, 0};
+  return go;
+}
+
 Label* Text(GameObject* go, const std::string& text, float size, bool bold, Color color) {
   auto* l = go->AddComponent<Label>();
   l->text = text;
@@ -118,12 +128,7 @@ GameObject* Button(GameObject* parent, const std::string& name, Vec2 pos, Vec2 s
   s->cornerRadius = 20;
   s->color = color;
   Control(b, std::move(onClick));
-  GameObject* label = Node(b, "label");
-  auto* rt = label->GetComponent<RectTransform>();
-  rt->anchorMin = {0, 0};
-  rt->anchorMax = {1, 1};
-  rt->sizeDelta = {0, 0};
-  Text(label, text, 34, true, kText);
+  Text(Filling(b, "label"), text, 34, true, kText);
   return b;
 }
 
@@ -176,11 +181,7 @@ GameObject* BuildHouseScreen(Context& ctx, const std::string& network, double co
                              HouseAdControls controls) {
   const bool video = countdown >= 0;
   GameObject* root = Root(ctx, "houseAdScreen", kHouseAdScreenOrder);
-  GameObject* backdrop = Node(root, "houseAdScreen_backdrop");
-  auto* rt = backdrop->GetComponent<RectTransform>();
-  rt->anchorMin = {0, 0};
-  rt->anchorMax = {1, 1};
-  rt->sizeDelta = {0, 0};
+  GameObject* backdrop = Filling(root, "houseAdScreen_backdrop");
   backdrop->AddComponent<Sprite>()->color = kHouseAdScreenColor;
   Control(backdrop, nullptr);  // takes the taps meant for the game under it
 

@@ -18,6 +18,7 @@
 #include "game/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/PlayerController.h"
+#include "support/FrameInput.h"
 #include "support/TempFolder.h"
 
 namespace game::testing {
@@ -66,19 +67,10 @@ class GameTest : public ::testing::Test {
   }
   template <class F>
   void PointerFrame(F&& f) {
-    struct PointerFeed : rebound::InputSource {
-      rebound::Pointer* pointer = nullptr;
-      F* act = nullptr;
-      void Feed(rebound::Input& in, const rebound::Time&) override {
-        pointer->BeginPoll(in);
-        (*act)(in);
-      }
-    } feed;
-    feed.pointer = &pointer_;
-    feed.act = &f;
-    engine.SetInputSource(&feed);
-    engine.Frame();
-    engine.SetInputSource(nullptr);
+    rebound::testing::FrameWithInput(engine, [&](rebound::Input& in) {
+      pointer_.BeginPoll(in);
+      f(in);
+    });
   }
   // A click on the control named `name` in the next frame, as a script's "click NAME" gives it.
   void Click(const std::string& name) {

@@ -17,6 +17,7 @@
 #include "engine/services/HouseAds.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
+#include "support/FrameInput.h"
 
 namespace rebound::testing {
 
@@ -40,14 +41,7 @@ struct AdsSession {
   }
   // A scripted "click NAME" in the next frame.
   void Click(const std::string& name) {
-    struct ClickFeed : InputSource {
-      std::string name;
-      void Feed(Input& in, const Time&) override { in.QueueClick(name); }
-    } feed;
-    feed.name = name;
-    engine.SetInputSource(&feed);
-    engine.Frame();
-    engine.SetInputSource(nullptr);
+    FrameWithInput(engine, [&](Input& in) { in.QueueClick(name); });
   }
   // A finger down at `p` (canvas pixels) in the next frame and up in the one after.
   void TapAt(Vec2 p) {
@@ -92,20 +86,11 @@ struct AdsSession {
   bool onMain = true;
 
   template <class F>
-  void PointerFrame(F&& f) {
-    struct PointerFeed : InputSource {
-      Pointer* pointer = nullptr;
-      F* act = nullptr;
-      void Feed(Input& in, const Time&) override {
-        pointer->BeginPoll(in);
-        (*act)(in);
-      }
-    } feed;
-    feed.pointer = &pointer;
-    feed.act = &f;
-    engine.SetInputSource(&feed);
-    engine.Frame();
-    engine.SetInputSource(nullptr);
+  void PointerFrame(F&& act) {
+    FrameWithInput(engine, [&](Input& in) {
+      pointer.BeginPoll(in);
+      act(in);
+    });
   }
 };
 
