@@ -74,7 +74,12 @@ std::vector<Record> ReadRecords(std::string_view text, const std::string& source
   return records;
 }
 
-bool IsBlank(const Record& r) { return r.size() == 1 && r[0].empty(); }
+// An empty line, or a row of empty cells (",,", as spreadsheets export rows left blank).
+bool IsBlank(const Record& r) {
+  for (const std::string& cell : r)
+    if (!cell.empty()) return false;
+  return true;
+}
 
 nlohmann::ordered_json TypedCell(std::string_view cell) {
   static const std::regex number(R"(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?)");
@@ -120,7 +125,7 @@ Table ParseCsv(std::string_view text, const std::string& name, const std::string
       throw std::runtime_error(source + ": line 1: the column " + QuoteInput(c) + " twice");
   }
   for (size_t i = 1; i < records.size(); ++i) {
-    if (IsBlank(records[i])) continue;  // an empty line, as a trailing one often is
+    if (IsBlank(records[i])) continue;
     if (records[i].size() != table.columns.size())
       throw std::runtime_error(source + ": line " + std::to_string(lines[i]) + ": " +
                                std::to_string(records[i].size()) + " fields, the header has " +

@@ -6,7 +6,8 @@
 // A row becomes a flat JSON object keyed by the headers, in column order, each cell typed as a
 // spreadsheet's JSON export types it: a number as a JSON number (whole numbers as integers),
 // TRUE or FALSE (any case) as a boolean, anything else as a string. An empty cell is left out of
-// its row, so the reader sees the key as missing rather than as an empty text.
+// its row, so the reader sees the key as missing rather than as an empty text; a row with no
+// value at all (an empty line, or ",,") is no row.
 //
 // A damaged file (an unclosed quote, a row with more or fewer fields than the header, an empty
 // or repeated header) is an error naming the file and line; nothing is served from it.

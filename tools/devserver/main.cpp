@@ -256,10 +256,16 @@ class DevServer {
     const bool passwordOk =
         o_.password.empty() || req.get_header_value(proto::kPasswordHeader) == o_.password;
     const Fault f = NextFault("sheet");
-    std::string line =
-        req.method + " /sheet query=" + rebound::QuoteInput(query) + " table=" + rebound::QuoteInput(table);
-    if (query == proto::kGetObjects)
-      line += " field=" + rebound::QuoteInput(field) + " value=" + rebound::QuoteInput(value);
+    // Every field of the address and of the body, so that anything sent outside the password
+    // header shows here; the spreadsheet id only as given or not.
+    std::string line = req.method + " /sheet";
+    const auto logFields = [&](const httplib::Params& fields) {
+      for (const auto& [k, v] : fields)
+        line +=
+            " " + rebound::QuoteInput(k, 32) + "=" + (k == proto::kId ? "<given>" : rebound::QuoteInput(v));
+    };
+    logFields(req.params);
+    if (&params != &req.params) logFields(params);  // a POST's form
     line += std::string(" password=") + (passwordOk ? "ok" : hasPassword ? "wrong" : "missing");
     LogLine(line + " fault=" + FaultName(f));
     if (ApplyFault(f, res, {{"status", "fail"}, {"message", "the script is not deployed"}})) return;
