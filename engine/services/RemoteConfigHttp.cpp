@@ -5,58 +5,13 @@
 #include "engine/core/Context.h"
 #include "engine/platform/JsonText.h"
 #include "engine/platform/QuoteInput.h"
+#include "engine/services/SheetAnswer.h"
 #include "engine/services/SheetProtocol.h"
 
 namespace rebound {
 
 namespace proto = sheets::protocol;
 using nlohmann::json;
-
-namespace {
-
-// Why an answer cannot be handed on, or empty when `texts` holds its data written compactly.
-std::string ReadAnswer(const std::string& body, const char* query, const std::string& table,
-                       std::vector<std::string>& tables, std::vector<std::string>& texts) {
-  json answer;
-  try {
-    answer = ParseJsonText(body, "the answer");
-  } catch (const JsonTextError& e) {
-    return e.what();
-  }
-  if (!answer.is_object()) return "the answer is not a JSON object";
-  const auto q = answer.find(proto::kAnswerQuery);
-  if (q == answer.end() || *q != query) return std::string("the answer is not for a ") + query + " query";
-  const auto t = answer.find(proto::kAnswerTables);
-  if (t == answer.end() || !t->is_array() || t->empty()) return "the answer names no table";
-  for (const json& name : *t) {
-    if (!name.is_string()) return "the answer's table names are not texts";
-    tables.push_back(name.get<std::string>());
-  }
-  if (tables.front() != table) return "the answer is for the table " + QuoteInput(tables.front());
-  const auto d = answer.find(proto::kAnswerData);
-  if (d == answer.end() || !d->is_array()) return "the answer has no data list";
-  for (const json& text : *d) {
-    if (!text.is_string()) return "the answer's data are not texts";
-    json rows;
-    try {
-      rows = ParseJsonText(text.get_ref<const std::string&>(), "a data text");
-    } catch (const JsonTextError& e) {
-      return e.what();
-    }
-    if (!rows.is_array()) return "a data text is not a JSON array";
-    for (const json& row : rows) {
-      if (!row.is_object()) return "a data text holds something other than row objects";
-      for (const auto& [key, value] : row.items())
-        if (value.is_structured()) return "the row value of " + QuoteInput(key) + " is not flat";
-    }
-    // Again, keeping the column order, now that it is known to be shallow.
-    texts.push_back(nlohmann::ordered_json::parse(text.get_ref<const std::string&>())
-                        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-  }
-  return {};
-}
-
-}  // namespace
 
 HttpSheetConnector::HttpSheetConnector(Context& ctx) : ctx_(ctx), http_(ctx.mainThread) {}
 
@@ -111,12 +66,12 @@ void HttpSheetConnector::Answered(Query query, const std::string& table, const H
     }
     return ctx_.log.Warning(what + "HTTP status " + std::to_string(response.status) + reason);
   }
-  std::vector<std::string> tables, texts;
-  if (const std::string why = ReadAnswer(response.body, kind, table, tables, texts); !why.empty())
+  SheetAnswer answer;
+  if (const std::string why = ReadSheetAnswer(response.body, kind, table, answer); !why.empty())
     return ctx_.log.Warning(what + why);
   const std::vector<Listener> listeners = listeners_;  // a listener may add another
   for (const Listener& l : listeners)
-    GuardedCall(ctx_.log, "sheet connector listener", [&] { l(query, tables, texts); });
+    GuardedCall(ctx_.log, "sheet connector listener", [&] { l(query, answer.tables, answer.data); });
 }
 
 HttpGeoIp::HttpGeoIp(Context& ctx, double transportTimeoutSeconds)
