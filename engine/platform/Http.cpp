@@ -116,7 +116,9 @@ struct Transfer {
       headers = curl_slist_append(headers, (name + ": " + value).c_str());
     }
     headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip for a body
-    const long timeoutMs = std::max(1L, static_cast<long>(request.timeoutSeconds * 1000));
+    // A time-out that is not a positive number (NaN, negative) would leave the transfer unbounded.
+    const double seconds = request.timeoutSeconds > 0 ? std::min(request.timeoutSeconds, 86400.0) : 30.0;
+    const long timeoutMs = std::max(1L, static_cast<long>(seconds * 1000));
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

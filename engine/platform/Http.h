@@ -39,7 +39,7 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;  // name, value
   std::string body;                                          // sent with POST
-  double timeoutSeconds = 30;
+  double timeoutSeconds = 30;                                // the whole transfer; not a positive number: 30
   size_t maxBodyBytes = 1024 * 1024;
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -235,6 +237,51 @@ TEST_F(HttpTest, AnAnswerPostedBeforeTheClientEndsIsDropped) {
   }
   Frames(1);
   EXPECT_FALSE(called);
+}
+
+// A server whose certificate no authority signed: the client must refuse it, not read its answer.
+class HttpsTest : public testing::EngineTest {
+ protected:
+  static EVP_PKEY* Key() { return EVP_EC_gen("P-256"); }
+  static X509* SelfSigned(EVP_PKEY* key) {
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    return cert;
+  }
+};
+
+TEST_F(HttpsTest, ASelfSignedCertificateIsRefused) {
+  EVP_PKEY* key = Key();
+  ASSERT_NE(key, nullptr);
+  X509* cert = SelfSigned(key);
+  httplib::SSLServer server(cert, key);
+  ASSERT_TRUE(server.is_valid());
+  server.Get(
+      "/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+
+  HttpClient client(ctx.mainThread);
+  std::optional<HttpResponse> got;
+  HttpRequest r;
+  r.url = "https://127.0.0.1:" + std::to_string(port) + "/";
+  client.Send(r, [&](const HttpResponse& answer) { got = answer; });
+  EXPECT_TRUE(testing::FramesUntil(engine, [&] { return got.has_value(); }));
+  server.stop();
+  thread.join();
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_NE(got->error.find("certificate"), std::string::npos) << got->error;
+  EXPECT_EQ(got->body, "");
 }
 
 TEST(UrlEncode, KeepsUnreservedCharactersAndEncodesTheRest) {
