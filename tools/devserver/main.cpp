@@ -149,7 +149,7 @@ class DevServer {
       Sheet(req, form, res);
     });
     server_.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
-      if (res.status == 404 && req.path != "/geoip" && req.path != "/sheet")
+      if (res.status == 404 && res.body.empty())  // no route: the endpoints' own 404 carries a reason
         LogLine(req.method + " " + rebound::QuoteInput(req.path) + " -> 404 (no such endpoint)");
     });
   }
