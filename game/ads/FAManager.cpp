@@ -1,0 +1,195 @@
+#include "game/ads/FAManager.h"
+
+#include "engine/core/Context.h"
+#include "game/ads/AdTrace.h"
+
+namespace game {
+
+namespace {
+constexpr double kBannerWait = 30.0;       // seconds of frame time for the banner to load
+constexpr double kInterstitialWait = 5.0;  // the same for an interstitial
+constexpr int kBannerHeight = 50;
+}  // namespace
+
+template <class... A>
+std::function<void(A...)> FAManager::Guard(bool banner, uint64_t generation, void (FAManager::*handle)(A...)) {
+  const rebound::Ref<FAManager> self(this);
+  return [self, banner, generation, handle](A... args) {
+    FAManager* me = self.Get();
+    if (!me || generation != (banner ? me->_bannerGeneration : me->_interstitialGeneration)) return;
+    (me->*handle)(args...);
+  };
+}
+
+void FAManager::Initialize() {
+  if (_isInitialized) return;
+  _bannerPosition = Ctx().device.screenHeight / 2 - kBannerHeight;
+  _isInitialized = true;
+}
+
+// ---- banner ----
+
+void FAManager::InitBanner() {
+  ClearBanner();
+  const uint64_t generation = ++_bannerGeneration;
+  rebound::AudienceNetworkClient::Callbacks callbacks;
+  callbacks.didLoad = Guard(true, generation, &FAManager::BannerDidLoad);
+  callbacks.didFailWithError = Guard(true, generation, &FAManager::BannerDidFail);
+  callbacks.willLogImpression = Guard(true, generation, &FAManager::BannerWillLogImpression);
+  callbacks.didClick = Guard(true, generation, &FAManager::BannerDidClick);
+  adView = Ctx().services.ads.audienceNetwork->CreateAdView(Ctx().settings.Get("ConstantsKeys.Facebook_BannerID"),
+                                                           std::move(callbacks));
+  TraceAd("banner", kNetwork, "requested");
+  if (adView) adView->LoadAd();
+}
+
+void FAManager::BannerDidLoad() {
+  Ctx().log.Info("광고보기가 로드되었습니다.");
+  _isBannerLoaded = true;
+  TraceAd("banner", kNetwork, "loaded");
+}
+
+void FAManager::BannerDidFail(const std::string& error) {
+  Ctx().log.Info("광고보기를 로드하는 데 실패했습니다 : " + error);
+  TraceAd("banner", kNetwork, "failed");
+}
+
+void FAManager::BannerWillLogImpression() { Ctx().log.Info("광고보기 기록 수입니다."); }
+
+void FAManager::BannerDidClick() { Ctx().log.Info("광고보기가 클릭되었습니다."); }
+
+void FAManager::ShowBanner(bool state) {
+  StopTask("OnLoadBanner");
+  if (state) {
+    StartTask("OnLoadBanner", OnLoadBanner());
+    return;
+  }
+  if (adView) TraceAd("banner", kNetwork, "closed");
+  ClearBanner();
+  _isBannerLoaded = false;  // shown again, it loads afresh
+}
+
+void FAManager::ClearBanner() {
+  if (adView) adView->Dispose();
+  adView.reset();
+  ++_bannerGeneration;
+}
+
+void FAManager::ShowAdView() {
+  if (!adView) return;
+  adView->Show(_bannerPosition);
+  TraceAd("banner", kNetwork, "shown");
+}
+
+rebound::Task FAManager::OnLoadBanner() {
+  if (_isBannerLoaded && adView) {
+    ShowAdView();
+    co_await rebound::NextFrame();
+    co_return;
+  }
+  _isBannerLoaded = false;
+  InitBanner();
+  double t = 0.0;
+  for (;;) {
+    if (_isBannerLoaded) {
+      ShowAdView();
+      co_await rebound::NextFrame();
+      co_return;
+    }
+    t += Ctx().time.deltaTime;
+    if (t > kBannerWait) break;
+    co_await rebound::NextFrame();
+  }
+  ClearBanner();
+  TraceAd("banner", kNetwork, "failed");
+  co_await rebound::NextFrame();
+}
+
+// ---- interstitial ----
+
+void FAManager::InitInterstitial() {
+  ClearInterstitial();
+  const uint64_t generation = ++_interstitialGeneration;
+  rebound::AudienceNetworkClient::Callbacks callbacks;
+  callbacks.didLoad = Guard(false, generation, &FAManager::InterstitialDidLoad);
+  callbacks.didFailWithError = Guard(false, generation, &FAManager::InterstitialDidFail);
+  callbacks.willLogImpression = Guard(false, generation, &FAManager::InterstitialWillLogImpression);
+  callbacks.didClick = Guard(false, generation, &FAManager::InterstitialDidClick);
+  interstitialAd = Ctx().services.ads.audienceNetwork->CreateInterstitial(
+      Ctx().settings.Get("ConstantsKeys.Facebook_InterstitialID"), std::move(callbacks));
+  TraceAd("interstitial", kNetwork, "requested");
+  if (interstitialAd) interstitialAd->LoadAd();
+}
+
+void FAManager::ClearInterstitial() {
+  if (interstitialAd) interstitialAd->Dispose();
+  interstitialAd.reset();
+  isInterstitialLoaded = false;
+  ++_interstitialGeneration;
+}
+
+void FAManager::InterstitialDidLoad() {
+  Ctx().log.Info("전면광고가 로드되었습니다.");
+  isInterstitialLoaded = true;
+  TraceAd("interstitial", kNetwork, "loaded");
+}
+
+void FAManager::InterstitialDidFail(const std::string& error) {
+  Ctx().log.Info("전면광고가 오류와 함께 로드되지 않았습니다 : " + error);
+  TraceAd("interstitial", kNetwork, "failed");
+  ReportInterstitial(false, false);  // a running wait still ends with its own report
+}
+
+void FAManager::InterstitialWillLogImpression() {
+  Ctx().log.Info("전면광고 기록 된 노출 수입니다.");
+  ReportInterstitial(true, true);
+}
+
+void FAManager::InterstitialDidClick() {
+  Ctx().log.Info("전면광고 클릭되었습니다.");
+  ReportInterstitial(true, true);
+}
+
+void FAManager::ReportInterstitial(bool success, bool ends) {
+  InterstitialCallback callback = _callbackInterstitial;  // the callback may ask for another
+  if (ends) _callbackInterstitial = nullptr;
+  if (callback) callback(success);
+}
+
+void FAManager::ShowInterstitialAd() {
+  if (!interstitialAd) return;
+  interstitialAd->Show();
+  isInterstitialLoaded = false;
+  TraceAd("interstitial", kNetwork, "shown");
+}
+
+void FAManager::ShowInterstitial(InterstitialCallback callback) {
+  _callbackInterstitial = std::move(callback);
+  StopTask("OnLoadInterstitial");  // one wait at a time: a stale one would report to this request
+  if (isInterstitialLoaded) {
+    ShowInterstitialAd();
+    return;
+  }
+  StartTask("OnLoadInterstitial", OnLoadInterstitial());
+}
+
+rebound::Task FAManager::OnLoadInterstitial() {
+  ClearInterstitial();
+  co_await rebound::NextFrame();
+  InitInterstitial();
+  double t = 0.0;
+  for (;;) {
+    if (isInterstitialLoaded) {
+      ShowInterstitialAd();
+      co_await rebound::NextFrame();
+      co_return;
+    }
+    t += Ctx().time.deltaTime;
+    if (t > kInterstitialWait) break;
+    co_await rebound::NextFrame();
+  }
+  ReportInterstitial(false, true);
+  co_await rebound::NextFrame();
+}
+
+}  // namespace game
