@@ -128,8 +128,8 @@ void AudienceNetworkDouble::Ad::DidClick() {
   if (!disposed && callbacks_.didClick) callbacks_.didClick();
 }
 
-std::shared_ptr<AudienceNetworkClient::AdView> AudienceNetworkDouble::CreateAdView(const std::string& placementId,
-                                                                                   Callbacks callbacks) {
+std::shared_ptr<AudienceNetworkClient::AdView> AudienceNetworkDouble::CreateAdView(
+    const std::string& placementId, Callbacks callbacks) {
   adViews.push_back(std::make_shared<Ad>(placementId, std::move(callbacks)));
   return adViews.back();
 }

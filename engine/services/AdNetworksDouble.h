@@ -90,7 +90,8 @@ class AdMobDouble final : public AdMobClient {
 
   std::shared_ptr<BannerView> CreateBannerView(const std::string& adUnitId, AdSize, AdPosition,
                                                AdListener listener) override;
-  std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId, AdListener listener) override;
+  std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId,
+                                                     AdListener listener) override;
   RewardBasedVideoAd& RewardBasedVideo() override { return video; }
 
   // Runs `raise` on the double's own thread, after whatever was handed to it before.
@@ -146,7 +147,8 @@ class AudienceNetworkDouble final : public AudienceNetworkClient {
   std::vector<std::shared_ptr<Ad>> interstitials;
 
   std::shared_ptr<AdView> CreateAdView(const std::string& placementId, Callbacks callbacks) override;
-  std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& placementId, Callbacks callbacks) override;
+  std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& placementId,
+                                                     Callbacks callbacks) override;
 };
 
 class AdColonyDouble final : public AdColonyClient {

@@ -48,20 +48,21 @@ void AdColonyManager::SetRequest() {
   events.onConfigurationCompleted = Alive(
       alive, std::function<void(const std::vector<std::string>&)>(
                  [this](const std::vector<std::string>& zoneIds) { OnConfigurationCompleted(zoneIds); }));
-  events.onRequestInterstitial = Alive(alive, std::function<void(AdColonyClient::Ad)>([this](AdColonyClient::Ad ad) {
-                                         Context::Current().log.Info(" AdColony OnRequestInterstitial");
-                                         Ad = std::move(ad);
-                                         TraceAd("video", kNetwork, "loaded");
-                                         AnswerRequest(true);
-                                       }));
+  events.onRequestInterstitial =
+      Alive(alive, std::function<void(AdColonyClient::Ad)>([this](AdColonyClient::Ad ad) {
+              Context::Current().log.Info(" AdColony OnRequestInterstitial");
+              Ad = std::move(ad);
+              TraceAd("video", kNetwork, "loaded");
+              AnswerRequest(true);
+            }));
   events.onRequestInterstitialFailed =
       Alive(alive, std::function<void(const std::string&)>([this](const std::string&) {
               Context::Current().log.Info(" AdColony OnRequestInterstitialFailed");
               TraceAd("video", kNetwork, "failed");
               AnswerRequest(false);
             }));
-  events.onOpened =
-      Alive(alive, std::function<void(AdColonyClient::Ad)>([this](AdColonyClient::Ad) { ReportPlay(kOpened, false); }));
+  events.onOpened = Alive(alive, std::function<void(AdColonyClient::Ad)>(
+                                     [this](AdColonyClient::Ad) { ReportPlay(kOpened, false); }));
   events.onClosed = Alive(alive, std::function<void(AdColonyClient::Ad)>([this](AdColonyClient::Ad) {
                             TraceAd("video", kNetwork, "closed");
                             ReportPlay(kClosed, true);

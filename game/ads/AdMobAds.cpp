@@ -14,8 +14,8 @@ using rebound::AdMobClient;
 using AdEvent = AdMobClient::AdEvent;
 using VideoEvent = AdMobClient::VideoEvent;
 
-constexpr double kBannerWait = 30.0;        // seconds of frame time for a banner to load
-constexpr double kInterstitialWait = 5.0;   // the same for an interstitial
+constexpr double kBannerWait = 30.0;       // seconds of frame time for a banner to load
+constexpr double kInterstitialWait = 5.0;  // the same for an interstitial
 
 std::string Decimal(double v) {
   std::ostringstream out;
@@ -32,15 +32,14 @@ void AdMobAds<T>::Trace(const char* kind, const char* what) const {
 template <class T>
 AdMobClient::AdListener AdMobAds<T>::Listener(bool banner, uint64_t generation) {
   const rebound::Ref<T> self(static_cast<T*>(this));
-  return rebound::OnMainThread(Ctx().mainThread, AdMobClient::AdListener([self, banner, generation](
-                                                                             AdEvent event,
-                                                                             const AdMobClient::EventArgs& args) {
-                                 AdMobAds* me = self.Get();
-                                 if (!me) return;
-                                 if (banner && me->_bannerGeneration == generation) me->OnBannerEvent(event, args);
-                                 if (!banner && me->_interstitialGeneration == generation)
-                                   me->OnInterstitialEvent(event, args);
-                               }));
+  return rebound::OnMainThread(
+      Ctx().mainThread,
+      AdMobClient::AdListener([self, banner, generation](AdEvent event, const AdMobClient::EventArgs& args) {
+        AdMobAds* me = self.Get();
+        if (!me) return;
+        if (banner && me->_bannerGeneration == generation) me->OnBannerEvent(event, args);
+        if (!banner && me->_interstitialGeneration == generation) me->OnInterstitialEvent(event, args);
+      }));
 }
 
 // ---- banner ----
@@ -49,8 +48,9 @@ template <class T>
 void AdMobAds<T>::RequestBanner() {
   ClearBanner();
   const uint64_t generation = ++_bannerGeneration;
-  bannerView = Client().CreateBannerView(Setting("ConstantsKeys.AdMob_BannerID"), AdMobClient::AdSize::SmartBanner,
-                                         AdMobClient::AdPosition::Bottom, Listener(true, generation));
+  bannerView =
+      Client().CreateBannerView(Setting("ConstantsKeys.AdMob_BannerID"), AdMobClient::AdSize::SmartBanner,
+                                AdMobClient::AdPosition::Bottom, Listener(true, generation));
   Trace("banner", "requested");
   if (bannerView) bannerView->LoadAd(AdMobClient::AdRequest{});
 }
@@ -133,7 +133,8 @@ template <class T>
 void AdMobAds<T>::RequestInterstitial() {
   DestroyInterstitial();
   const uint64_t generation = ++_interstitialGeneration;
-  interstitial = Client().CreateInterstitial(Setting("ConstantsKeys.AdMob_InterstitialID"), Listener(false, generation));
+  interstitial =
+      Client().CreateInterstitial(Setting("ConstantsKeys.AdMob_InterstitialID"), Listener(false, generation));
   Trace("interstitial", "requested");
   if (interstitial) interstitial->LoadAd(AdMobClient::AdRequest{});
 }

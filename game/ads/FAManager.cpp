@@ -12,7 +12,8 @@ constexpr int kBannerHeight = 50;
 }  // namespace
 
 template <class... A>
-std::function<void(A...)> FAManager::Guard(bool banner, uint64_t generation, void (FAManager::*handle)(A...)) {
+std::function<void(A...)> FAManager::Guard(bool banner, uint64_t generation,
+                                           void (FAManager::*handle)(A...)) {
   const rebound::Ref<FAManager> self(this);
   return [self, banner, generation, handle](A... args) {
     FAManager* me = self.Get();
@@ -37,8 +38,8 @@ void FAManager::InitBanner() {
   callbacks.didFailWithError = Guard(true, generation, &FAManager::BannerDidFail);
   callbacks.willLogImpression = Guard(true, generation, &FAManager::BannerWillLogImpression);
   callbacks.didClick = Guard(true, generation, &FAManager::BannerDidClick);
-  adView = Ctx().services.ads.audienceNetwork->CreateAdView(Ctx().settings.Get("ConstantsKeys.Facebook_BannerID"),
-                                                           std::move(callbacks));
+  adView = Ctx().services.ads.audienceNetwork->CreateAdView(
+      Ctx().settings.Get("ConstantsKeys.Facebook_BannerID"), std::move(callbacks));
   TraceAd("banner", kNetwork, "requested");
   if (adView) adView->LoadAd();
 }

@@ -47,17 +47,18 @@ void TotalAdsManager::SetAdsModule() {
 }
 
 template <class Record>
-void TotalAdsManager::BuildPercentList(const std::vector<Record>& records, std::vector<int>& list, bool& complete,
-                                       const char* kind) {
+void TotalAdsManager::BuildPercentList(const std::vector<Record>& records, std::vector<int>& list,
+                                       bool& complete, const char* kind) {
   if (records.empty()) return;
   if (_adsModuleTypeStringArray.empty()) SetBaseAdsType();
   std::vector<int> built;
   for (const std::string& name : _adsModuleTypeStringArray) {
-    const auto it = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.type == name; });
+    const auto it =
+        std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.type == name; });
     int percent = it == records.end() ? 0 : it->percent;
     if (percent < 0 || percent > 100) {
-      Context::Current().log.Warning(std::string(kind) + " share of " + name + " out of 0..100: " +
-                                     std::to_string(percent));
+      Context::Current().log.Warning(std::string(kind) + " share of " + name +
+                                     " out of 0..100: " + std::to_string(percent));
       percent = std::clamp(percent, 0, 100);
     }
     built.push_back(percent);
@@ -75,7 +76,8 @@ void TotalAdsManager::SetBannerPercent() {
 
 void TotalAdsManager::SetInterstitialPercent() {
   if (const DataManager* data = DataManager::Instance())
-    BuildPercentList(data->PanelAdsDataList, _interstitialPercentList, _isPanelPerSettingComplete, "interstitial");
+    BuildPercentList(data->PanelAdsDataList, _interstitialPercentList, _isPanelPerSettingComplete,
+                     "interstitial");
 }
 
 void TotalAdsManager::SetVideoPercent() {
@@ -152,8 +154,8 @@ bool TotalAdsManager::WeightedDraw(const std::vector<int>& list, const char* log
       if (list[i] == 0) continue;
       b -= list[i];
       if (logLabel)
-        ctx.log.Info(std::string(logLabel) + std::to_string(i) + "] : " + std::to_string(a) + " >=  " +
-                     std::to_string(b) + " // [ " + std::to_string(list[i]) + " ]");
+        ctx.log.Info(std::string(logLabel) + std::to_string(i) + "] : " + std::to_string(a) +
+                     " >=  " + std::to_string(b) + " // [ " + std::to_string(list[i]) + " ]");
       if (a < b) continue;
       if (take(i)) return true;
       break;  // the entry's network declined: this attempt ends
@@ -218,7 +220,8 @@ void TotalAdsManager::ShowInterstitial(bool isReward) {
     showOn(kGA);
     return;
   }
-  if (!WeightedDraw(_interstitialPercentList, "Setting Interstitial[", showOn)) AdsLoadFailedMessage(AdsType::Panel);
+  if (!WeightedDraw(_interstitialPercentList, "Setting Interstitial[", showOn))
+    AdsLoadFailedMessage(AdsType::Panel);
 }
 
 void TotalAdsManager::ShowRewardVideo() {
@@ -232,7 +235,8 @@ void TotalAdsManager::ShowRewardVideo() {
     else if (AdColonyManager::Instance().IsVideoAdsLoaded())
       PlayAdColonyVideo();
     else if (admob && admob->IsInitialized() && admob->IsVideoLoaded())
-      admob->PlayVideo([](int r, const std::string& m) { TotalAdsManager::Instance().AdMobResultCallback(r, m); });
+      admob->PlayVideo(
+          [](int r, const std::string& m) { TotalAdsManager::Instance().AdMobResultCallback(r, m); });
     else
       VideoFailed();
     return;
@@ -241,7 +245,8 @@ void TotalAdsManager::ShowRewardVideo() {
     if (entry == kGA) {
       AdMobManager* admob = AdMobManager::Instance();
       if (!admob || !admob->IsVideoLoaded()) return false;
-      admob->PlayVideo([](int r, const std::string& m) { TotalAdsManager::Instance().AdMobResultCallback(r, m); });
+      admob->PlayVideo(
+          [](int r, const std::string& m) { TotalAdsManager::Instance().AdMobResultCallback(r, m); });
       return true;
     }
     if (entry == kFA) {
@@ -269,7 +274,8 @@ void TotalAdsManager::PlayVendorVideo(VendorAdsManager& vendor) {
 void TotalAdsManager::PlayAdColonyVideo() {
   AdColonyManager::Instance().RequestAd([](bool ready) {
     if (ready)
-      AdColonyManager::Instance().PlayVideo([](int r) { TotalAdsManager::Instance().AdColonyResultCallback(r); });
+      AdColonyManager::Instance().PlayVideo(
+          [](int r) { TotalAdsManager::Instance().AdColonyResultCallback(r); });
     else
       TotalAdsManager::Instance().VideoFailed();
   });
@@ -292,7 +298,8 @@ void TotalAdsManager::VideoWatched() {
 }
 
 void TotalAdsManager::AdMobResultCallback(int result, const std::string& msg) {
-  Context::Current().log.Info(" AdMob ResultCallback >> [ " + std::to_string(result) + " ] :: [ " + msg + " ]");
+  Context::Current().log.Info(" AdMob ResultCallback >> [ " + std::to_string(result) + " ] :: [ " + msg +
+                              " ]");
   Cover(false);
   if (result == kAdMobClosed) {
     VideoWatched();

@@ -82,7 +82,8 @@ class TotalAdsManager {
   // The weighted draw over `list`: `take(i)` runs the selected entry's action and answers
   // whether it took it. `logLabel` (may be null) opens the line written per visited entry.
   // False when the draw gave up.
-  bool WeightedDraw(const std::vector<int>& list, const char* logLabel, const std::function<bool(size_t)>& take);
+  bool WeightedDraw(const std::vector<int>& list, const char* logLabel,
+                    const std::function<bool(size_t)>& take);
   void PlayVendorVideo(VendorAdsManager& vendor);
   void PlayAdColonyVideo();
   void VideoFailed();   // lowers the cover, then tells the player

@@ -70,7 +70,7 @@ class DataManager : public Singleton::SB<DataManager> {
   int32_t AdsVideoCheckCount = 0;
   double AdsVideoCheckTime = 0.0;
   int32_t ShowRewardAdsCount = 0;
-  bool IsAdsDataLoadComplete = false;                         // remote ad configuration
+  bool IsAdsDataLoadComplete = false;  // remote ad configuration
   // One network's share of a kind of ad in the player's tier: `type` is the network key ("GA",
   // "FA"), `percent` its share. The lists are sorted by percent, highest first.
   struct VideoAdsData {
