@@ -5,6 +5,7 @@
 #include "engine/core/Context.h"
 #include "game/ads/AdMobManager.h"
 #include "game/ads/AdTrace.h"
+#include "game/ads/AdWait.h"
 #include "game/ads/VendorAdsManager.h"
 
 namespace game {
@@ -77,7 +78,7 @@ template <class T>
 void AdMobAds<T>::ShowBanner(bool state) {
   this->StopTask("OnLoadBanner");
   if (state) {
-    this->StartTask("OnLoadBanner", OnLoadBanner());
+    OnLoadBanner();
     return;
   }
   if (bannerView) {
@@ -103,28 +104,21 @@ void AdMobAds<T>::ShowBannerView() {
 }
 
 template <class T>
-rebound::Task AdMobAds<T>::OnLoadBanner() {
+void AdMobAds<T>::OnLoadBanner() {
   if (_isBannerLoaded && bannerView) {
     ShowBannerView();
-    co_await rebound::NextFrame();
-    co_return;
+    return;
   }
   _isBannerLoaded = false;
-  RequestBanner();
-  double t = 0.0;
-  for (;;) {
-    if (_isBannerLoaded) {
-      ShowBannerView();
-      co_await rebound::NextFrame();
-      co_return;
-    }
-    t += Ctx().time.deltaTime;
-    if (t > kBannerWait) break;
-    co_await rebound::NextFrame();
-  }
-  ClearBanner();
-  Trace("banner", "failed");
-  co_await rebound::NextFrame();
+  AdWaitSteps steps;
+  steps.request = [this] { RequestBanner(); };
+  steps.loaded = [this] { return _isBannerLoaded; };
+  steps.show = [this] { ShowBannerView(); };
+  steps.giveUp = [this] {
+    ClearBanner();
+    Trace("banner", "failed");
+  };
+  this->StartTask("OnLoadBanner", WaitForAd(Ctx().time, kBannerWait, false, std::move(steps)));
 }
 
 // ---- interstitial ----
@@ -185,36 +179,31 @@ void AdMobAds<T>::ReportInterstitial(bool success, bool ends) {
 }
 
 template <class T>
+void AdMobAds<T>::ShowInterstitialAd() {
+  interstitial->Show();
+  Trace("interstitial", "shown");
+}
+
+template <class T>
 void AdMobAds<T>::ShowInterstitial(InterstitialCallback callback) {
   _callbackInterstitial = std::move(callback);
   this->StopTask("OnLoadInterstitial");  // one wait at a time: a stale one would report to this request
   if (IsInterstitialLoaded()) {
-    interstitial->Show();
-    Trace("interstitial", "shown");
+    ShowInterstitialAd();
     return;
   }
-  this->StartTask("OnLoadInterstitial", OnLoadInterstitial());
+  OnLoadInterstitial();
 }
 
 template <class T>
-rebound::Task AdMobAds<T>::OnLoadInterstitial() {
+void AdMobAds<T>::OnLoadInterstitial() {
   DestroyInterstitial();
-  co_await rebound::NextFrame();
-  RequestInterstitial();
-  double t = 0.0;
-  for (;;) {
-    if (IsInterstitialLoaded()) {
-      interstitial->Show();
-      Trace("interstitial", "shown");
-      co_await rebound::NextFrame();
-      co_return;
-    }
-    t += Ctx().time.deltaTime;
-    if (t > kInterstitialWait) break;
-    co_await rebound::NextFrame();
-  }
-  ReportInterstitial(false, true);
-  co_await rebound::NextFrame();
+  AdWaitSteps steps;
+  steps.request = [this] { RequestInterstitial(); };
+  steps.loaded = [this] { return IsInterstitialLoaded(); };
+  steps.show = [this] { ShowInterstitialAd(); };
+  steps.giveUp = [this] { ReportInterstitial(false, true); };
+  this->StartTask("OnLoadInterstitial", WaitForAd(Ctx().time, kInterstitialWait, true, std::move(steps)));
 }
 
 // ---- rewarded video ----

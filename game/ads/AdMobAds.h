@@ -74,14 +74,16 @@ class AdMobAds : public Singleton::SB<T> {
 
  protected:
   rebound::Context& Ctx() const { return this->world().context(); }
-  rebound::Task OnLoadBanner();
-  rebound::Task OnLoadInterstitial();
+  // Start the waits, as the tasks "OnLoadBanner" and "OnLoadInterstitial" (AdWait.h).
+  void OnLoadBanner();
+  void OnLoadInterstitial();
   rebound::Task OnLoadVideo();
 
  private:
   AdMobClient& Client() const { return *Ctx().services.ads.admob; }
   void Trace(const char* kind, const char* what) const;
   void ShowBannerView();
+  void ShowInterstitialAd();
   void DestroyInterstitial();
   // Calls the interstitial callback, if any; `ends` drops it first (the request is over).
   void ReportInterstitial(bool success, bool ends);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Context.h"
 #include "game/ads/AdTrace.h"
+#include "game/ads/AdWait.h"
 
 namespace game {
 
@@ -30,16 +31,23 @@ void FAManager::Initialize() {
 
 // ---- banner ----
 
+rebound::AudienceNetworkClient::Callbacks FAManager::CallbacksFor(bool banner, uint64_t generation) {
+  rebound::AudienceNetworkClient::Callbacks c;
+  c.didLoad = Guard(banner, generation, banner ? &FAManager::BannerDidLoad : &FAManager::InterstitialDidLoad);
+  c.didFailWithError =
+      Guard(banner, generation, banner ? &FAManager::BannerDidFail : &FAManager::InterstitialDidFail);
+  c.willLogImpression =
+      Guard(banner, generation,
+            banner ? &FAManager::BannerWillLogImpression : &FAManager::InterstitialWillLogImpression);
+  c.didClick =
+      Guard(banner, generation, banner ? &FAManager::BannerDidClick : &FAManager::InterstitialDidClick);
+  return c;
+}
+
 void FAManager::InitBanner() {
   ClearBanner();
-  const uint64_t generation = ++_bannerGeneration;
-  rebound::AudienceNetworkClient::Callbacks callbacks;
-  callbacks.didLoad = Guard(true, generation, &FAManager::BannerDidLoad);
-  callbacks.didFailWithError = Guard(true, generation, &FAManager::BannerDidFail);
-  callbacks.willLogImpression = Guard(true, generation, &FAManager::BannerWillLogImpression);
-  callbacks.didClick = Guard(true, generation, &FAManager::BannerDidClick);
   adView = Ctx().services.ads.audienceNetwork->CreateAdView(
-      Ctx().settings.Get("ConstantsKeys.Facebook_BannerID"), std::move(callbacks));
+      Ctx().settings.Get("ConstantsKeys.Facebook_BannerID"), CallbacksFor(true, ++_bannerGeneration));
   TraceAd("banner", kNetwork, "requested");
   if (adView) adView->LoadAd();
 }
@@ -62,7 +70,7 @@ void FAManager::BannerDidClick() { Ctx().log.Info("광고보기가 클릭되었�
 void FAManager::ShowBanner(bool state) {
   StopTask("OnLoadBanner");
   if (state) {
-    StartTask("OnLoadBanner", OnLoadBanner());
+    OnLoadBanner();
     return;
   }
   if (adView) TraceAd("banner", kNetwork, "closed");
@@ -82,42 +90,30 @@ void FAManager::ShowAdView() {
   TraceAd("banner", kNetwork, "shown");
 }
 
-rebound::Task FAManager::OnLoadBanner() {
+void FAManager::OnLoadBanner() {
   if (_isBannerLoaded && adView) {
     ShowAdView();
-    co_await rebound::NextFrame();
-    co_return;
+    return;
   }
   _isBannerLoaded = false;
-  InitBanner();
-  double t = 0.0;
-  for (;;) {
-    if (_isBannerLoaded) {
-      ShowAdView();
-      co_await rebound::NextFrame();
-      co_return;
-    }
-    t += Ctx().time.deltaTime;
-    if (t > kBannerWait) break;
-    co_await rebound::NextFrame();
-  }
-  ClearBanner();
-  TraceAd("banner", kNetwork, "failed");
-  co_await rebound::NextFrame();
+  AdWaitSteps steps;
+  steps.request = [this] { InitBanner(); };
+  steps.loaded = [this] { return _isBannerLoaded; };
+  steps.show = [this] { ShowAdView(); };
+  steps.giveUp = [this] {
+    ClearBanner();
+    TraceAd("banner", kNetwork, "failed");
+  };
+  StartTask("OnLoadBanner", WaitForAd(Ctx().time, kBannerWait, false, std::move(steps)));
 }
 
 // ---- interstitial ----
 
 void FAManager::InitInterstitial() {
   ClearInterstitial();
-  const uint64_t generation = ++_interstitialGeneration;
-  rebound::AudienceNetworkClient::Callbacks callbacks;
-  callbacks.didLoad = Guard(false, generation, &FAManager::InterstitialDidLoad);
-  callbacks.didFailWithError = Guard(false, generation, &FAManager::InterstitialDidFail);
-  callbacks.willLogImpression = Guard(false, generation, &FAManager::InterstitialWillLogImpression);
-  callbacks.didClick = Guard(false, generation, &FAManager::InterstitialDidClick);
   interstitialAd = Ctx().services.ads.audienceNetwork->CreateInterstitial(
-      Ctx().settings.Get("ConstantsKeys.Facebook_InterstitialID"), std::move(callbacks));
+      Ctx().settings.Get("ConstantsKeys.Facebook_InterstitialID"),
+      CallbacksFor(false, ++_interstitialGeneration));
   TraceAd("interstitial", kNetwork, "requested");
   if (interstitialAd) interstitialAd->LoadAd();
 }
@@ -171,26 +167,17 @@ void FAManager::ShowInterstitial(InterstitialCallback callback) {
     ShowInterstitialAd();
     return;
   }
-  StartTask("OnLoadInterstitial", OnLoadInterstitial());
+  OnLoadInterstitial();
 }
 
-rebound::Task FAManager::OnLoadInterstitial() {
+void FAManager::OnLoadInterstitial() {
   ClearInterstitial();
-  co_await rebound::NextFrame();
-  InitInterstitial();
-  double t = 0.0;
-  for (;;) {
-    if (isInterstitialLoaded) {
-      ShowInterstitialAd();
-      co_await rebound::NextFrame();
-      co_return;
-    }
-    t += Ctx().time.deltaTime;
-    if (t > kInterstitialWait) break;
-    co_await rebound::NextFrame();
-  }
-  ReportInterstitial(false, true);
-  co_await rebound::NextFrame();
+  AdWaitSteps steps;
+  steps.request = [this] { InitInterstitial(); };
+  steps.loaded = [this] { return isInterstitialLoaded; };
+  steps.show = [this] { ShowInterstitialAd(); };
+  steps.giveUp = [this] { ReportInterstitial(false, true); };
+  StartTask("OnLoadInterstitial", WaitForAd(Ctx().time, kInterstitialWait, true, std::move(steps)));
 }
 
 }  // namespace game

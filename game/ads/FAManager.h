@@ -41,8 +41,9 @@ class FAManager : public Singleton::SB<FAManager> {
   InterstitialCallback _callbackInterstitial;
 
  protected:
-  rebound::Task OnLoadBanner();
-  rebound::Task OnLoadInterstitial();
+  // Start the waits, as the tasks "OnLoadBanner" and "OnLoadInterstitial" (AdWait.h).
+  void OnLoadBanner();
+  void OnLoadInterstitial();
 
  private:
   rebound::Context& Ctx() const { return world().context(); }
@@ -52,6 +53,7 @@ class FAManager : public Singleton::SB<FAManager> {
   // Wraps a callback: dropped when the adapter is gone or the ad of `generation` was replaced.
   template <class... A>
   std::function<void(A...)> Guard(bool banner, uint64_t generation, void (FAManager::*handle)(A...));
+  rebound::AudienceNetworkClient::Callbacks CallbacksFor(bool banner, uint64_t generation);
   void BannerDidLoad();
   void BannerDidFail(const std::string& error);
   void BannerWillLogImpression();

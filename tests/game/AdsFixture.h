@@ -55,18 +55,11 @@ class AdsTest : public GameTest {
   }
   // How many `ad` trace lines say exactly this.
   int AdTrace(const std::string& kind, const std::string& network, const std::string& what) const {
-    const std::string t = trace.str();
-    const std::string line = "\"event\":\"ad\",\"kind\":\"" + kind + "\",\"network\":\"" + network +
-                             "\",\"what\":\"" + what + "\"";
-    int n = 0;
-    for (size_t at = t.find(line); at != std::string::npos; at = t.find(line, at + 1)) ++n;
-    return n;
+    return TraceCount("\"event\":\"ad\",\"kind\":\"" + kind + "\",\"network\":\"" + network +
+                      "\",\"what\":\"" + what + "\"");
   }
   int Toasts(const std::string& text) const {
-    const std::string t = trace.str(), line = "\"event\":\"toast\",\"text\":\"" + text + "\"";
-    int n = 0;
-    for (size_t at = t.find(line); at != std::string::npos; at = t.find(line, at + 1)) ++n;
-    return n;
+    return TraceCount("\"event\":\"toast\",\"text\":\"" + text + "\"");
   }
   int LogCount(const std::string& text) const {
     int n = 0;
