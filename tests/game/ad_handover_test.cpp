@@ -28,12 +28,14 @@ class AdHandOverTest : public AdsTest {
 };
 
 TEST_F(AdHandOverTest, EventsRaisedOnTheClientsThreadTakeEffectOnTheMainThread) {
-  admob().RaiseOnOwnThread([this] { admob().banners[0]->FinishLoad(); });
+  const auto banner = admob().banners[0];
+  admob().RaiseOnOwnThread([banner] { banner->FinishLoad(); });
   FramesUntilRaised();
   EXPECT_EQ(admob().banners[0]->shows, 1);
 
   VendorAdsManager::Instance()->Initialize();
-  admob().RaiseOnOwnThread([this] { admob().video.FinishLoad(); });
+  rebound::AdMobDouble::Video& video = admob().video;
+  admob().RaiseOnOwnThread([&video] { video.FinishLoad(); });
   FramesUntilRaised();
   data().CurrentAdsTearNumber = 1;
   ads().GetRewardVideoType();
@@ -41,10 +43,10 @@ TEST_F(AdHandOverTest, EventsRaisedOnTheClientsThreadTakeEffectOnTheMainThread) 
   ads().ShowAds(AdsType::Video, true);
   ASSERT_EQ(admob().video.shows, 1);
   ASSERT_TRUE(Covered());
-  admob().RaiseOnOwnThread([this] {
-    admob().video.Raise(VideoEvent::Opening);
-    admob().video.Reward("coins", 20);
-    admob().video.Raise(VideoEvent::Closed);
+  admob().RaiseOnOwnThread([&video] {
+    video.Raise(VideoEvent::Opening);
+    video.Reward("coins", 20);
+    video.Raise(VideoEvent::Closed);
   });
   FramesUntilRaised();
   EXPECT_EQ(data().TotalShowRewardAdsCount, views + 1);
@@ -54,13 +56,14 @@ TEST_F(AdHandOverTest, EventsRaisedOnTheClientsThreadTakeEffectOnTheMainThread) 
 }
 
 TEST_F(AdHandOverTest, AnEventForAnAdapterThatIsGoneIsDropped) {
+  const auto banner = admob().banners[0];
   ctx.world.Destroy(AdMobManager::Instance()->gameObject());
   Frames(1);
-  admob().RaiseOnOwnThread([this] { admob().banners[0]->FinishLoad(); });
+  admob().RaiseOnOwnThread([banner] { banner->FinishLoad(); });
   FramesUntilRaised();
-  EXPECT_EQ(admob().banners[0]->shows, 0);
+  EXPECT_EQ(banner->shows, 0);
   // One more on its way as the context ends: posted to a queue that never runs again.
-  admob().RaiseOnOwnThread([this] { admob().banners[0]->FinishLoad(); });
+  admob().RaiseOnOwnThread([banner] { banner->FinishLoad(); });
 }
 
 }  // namespace
