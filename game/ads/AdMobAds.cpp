@@ -49,6 +49,7 @@ template <class T>
 void AdMobAds<T>::RequestBanner() {
   ClearBanner();
   const uint64_t generation = ++_bannerGeneration;
+  _bannerFailed = false;
   bannerView =
       Client().CreateBannerView(Setting("ConstantsKeys.AdMob_BannerID"), AdMobClient::AdSize::SmartBanner,
                                 AdMobClient::AdPosition::Bottom, Listener(true, generation));
@@ -71,6 +72,7 @@ void AdMobAds<T>::HandleOnAdBanner_Loaded(const AdMobClient::EventArgs& args) {
 
 template <class T>
 void AdMobAds<T>::HandleOnAdBanner_FailedToLoad(const AdMobClient::EventArgs&) {
+  _bannerFailed = true;
   Trace("banner", "failed");  // the wait gives up in its own time
 }
 
@@ -116,7 +118,7 @@ void AdMobAds<T>::OnLoadBanner() {
   steps.show = [this] { ShowBannerView(); };
   steps.giveUp = [this] {
     ClearBanner();
-    Trace("banner", "failed");
+    if (!_bannerFailed) Trace("banner", "failed");  // it never answered
   };
   this->StartTask("OnLoadBanner", WaitForAd(Ctx().time, kBannerWait, false, std::move(steps)));
 }

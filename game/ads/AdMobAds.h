@@ -100,6 +100,7 @@ class AdMobAds : public Singleton::SB<T> {
   // Bumped whenever the current banner view or interstitial is destroyed or replaced.
   uint64_t _bannerGeneration = 0;
   uint64_t _interstitialGeneration = 0;
+  bool _bannerFailed = false;  // the current view reported a failure (traced once)
   bool _videoListening = false;
 };
 

@@ -46,6 +46,7 @@ rebound::AudienceNetworkClient::Callbacks FAManager::CallbacksFor(bool banner, u
 
 void FAManager::InitBanner() {
   ClearBanner();
+  _bannerFailed = false;
   adView = Ctx().services.ads.audienceNetwork->CreateAdView(
       Ctx().settings.Get("ConstantsKeys.Facebook_BannerID"), CallbacksFor(true, ++_bannerGeneration));
   TraceAd("banner", kNetwork, "requested");
@@ -60,6 +61,7 @@ void FAManager::BannerDidLoad() {
 
 void FAManager::BannerDidFail(const std::string& error) {
   Ctx().log.Info("광고보기를 로드하는 데 실패했습니다 : " + error);
+  _bannerFailed = true;
   TraceAd("banner", kNetwork, "failed");
 }
 
@@ -102,7 +104,7 @@ void FAManager::OnLoadBanner() {
   steps.show = [this] { ShowAdView(); };
   steps.giveUp = [this] {
     ClearBanner();
-    TraceAd("banner", kNetwork, "failed");
+    if (!_bannerFailed) TraceAd("banner", kNetwork, "failed");  // it never answered
   };
   StartTask("OnLoadBanner", WaitForAd(Ctx().time, kBannerWait, false, std::move(steps)));
 }

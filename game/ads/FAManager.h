@@ -65,6 +65,7 @@ class FAManager : public Singleton::SB<FAManager> {
 
   uint64_t _bannerGeneration = 0;
   uint64_t _interstitialGeneration = 0;
+  bool _bannerFailed = false;  // the current view reported a failure (traced once)
 };
 
 }  // namespace game

@@ -81,6 +81,7 @@ TEST_P(BannerWaitTest, ABannerLoadedWithinThirtySecondsShowsAndOneThatIsNotIsDro
     EXPECT_TRUE(p.gone(*this));
     EXPECT_EQ(p.shows(*this), 0);
     EXPECT_EQ(Toasts("Banner Loading Failed."), 0);
+    EXPECT_EQ(AdTrace("banner", p.network, "failed"), 1);
   }
   // Hidden and shown again, the banner is requested afresh.
   ads().ShowAds(AdsType::Banner, false);
