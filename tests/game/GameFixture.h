@@ -104,10 +104,12 @@ class GameTest : public ::testing::Test {
     return false;
   }
   // How often the trace shows a change to mode `mode` ("Main", "GamePlay", "GameOver").
-  int ModeEntries(const std::string& mode) const {
-    const std::string t = trace.str(), field = "\"to\":\"" + mode + "\"";
+  int ModeEntries(const std::string& mode) const { return TraceCount("\"to\":\"" + mode + "\""); }
+  // How often `fragment` occurs in the trace.
+  int TraceCount(const std::string& fragment) const {
+    const std::string t = trace.str();
     int n = 0;
-    for (size_t at = t.find(field); at != std::string::npos; at = t.find(field, at + 1)) ++n;
+    for (size_t at = t.find(fragment); at != std::string::npos; at = t.find(fragment, at + 1)) ++n;
     return n;
   }
   int Count(const std::string& event) const {
