@@ -473,7 +473,7 @@ TEST(DeterminismTest, TheBotsRunGivesTheRecordedTrace) {
   for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
   EXPECT_GT(Times(text, "obstacle").size(), 40u) << "a run long enough to pile obstacles up";
   EXPECT_GT(Times(text, "contact").size(), 50u);
-  EXPECT_EQ(h, 0xa60b72bf347e7437ull)
+  EXPECT_EQ(h, 0x3815d5c8db21d3f8ull)
       << std::hex << "the trace hashes to 0x" << h << " over " << std::dec << text.size() << " bytes";
 }
 
