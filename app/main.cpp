@@ -225,10 +225,15 @@ int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, co
                         : recorder ? static_cast<InputSource*>(recorder.get())
                                    : &input);
   // Headless sound is the loopback device, mixed by the game clock: deterministic and capturable.
-  auto audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Loopback);
-  OpenAlAudio* mix = audio.get();
-  mix->SetCapture(!o.audioCapture.empty());
-  ctx.audio = std::move(audio);
+  // Nobody hears a headless run, so the mix is made only when it is captured; the sources keep
+  // their playback state on the game clock either way, so the run is the same without it.
+  OpenAlAudio* mix = nullptr;
+  if (!o.audioCapture.empty()) {
+    auto audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Loopback);
+    mix = audio.get();
+    mix->SetCapture(true);
+    ctx.audio = std::move(audio);
+  }
   GlesRenderer* screen = nullptr;
   if (!o.screenshot.empty() || !o.framesDir.empty()) {
     RendererOptions ro;
@@ -263,7 +268,7 @@ int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, co
     screen->Render();
     screen->SaveScreenshot(o.screenshot);
   }
-  if (!o.audioCapture.empty()) WriteWav(o.audioCapture, mix->captured(), OpenAlAudio::kSampleRate, 2);
+  if (mix) WriteWav(o.audioCapture, mix->captured(), OpenAlAudio::kSampleRate, 2);
   FinishRecording(o, recorder.get());
   ctx.world.DestroyAll();
   return 0;

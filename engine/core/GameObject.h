@@ -65,7 +65,7 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (const Ref<Component>& c : components_)
-      if (T* t = dynamic_cast<T*>(c.Get())) return t;
+      if (T* t = ComponentAs<T>(c.Get())) return t;
     return nullptr;
   }
   template <class T>
@@ -124,7 +124,7 @@ template <class T>
 void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_) return;
   for (const Ref<Component>& c : components_)
-    if (T* t = dynamic_cast<T*>(c.Get())) out.push_back(t);
+    if (T* t = ComponentAs<T>(c.Get())) out.push_back(t);
   for (const Ref<GameObject>& c : children_)
     if (GameObject* g = c.Get()) g->GetComponentsInChildren(out, includeInactive);
 }
