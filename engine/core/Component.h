@@ -26,7 +26,7 @@ class World;
 
 class Component : public Object {
  public:
-  GameObject* gameObject() const;
+  GameObject* gameObject() const;  // inline, in GameObject.h
   Ref<GameObject> GameObjectRef() const { return owner_; }
   // The world this component was attached in; valid until the component is reclaimed.
   World& world() const { return *world_; }

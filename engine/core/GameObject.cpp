@@ -6,8 +6,6 @@
 
 namespace rebound {
 
-GameObject* Component::gameObject() const { return owner_.Get(); }
-
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;

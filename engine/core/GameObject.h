@@ -102,6 +102,8 @@ class GameObject : public Object {
 
 namespace rebound {
 
+inline GameObject* Component::gameObject() const { return owner_.Get(); }
+
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
   auto owned = std::make_unique<T>(std::forward<Args>(args)...);

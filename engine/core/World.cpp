@@ -150,6 +150,7 @@ void World::Attach(GameObject* go, std::unique_ptr<Component> c, bool notify) {
   if (auto* b = dynamic_cast<Behaviour*>(raw)) {
     raw->isBehaviour_ = true;
     behaviours_.push_back(b);
+    unstarted_.push_back(b);
   }
   if (notify) RefreshComponent(raw);
 }
@@ -280,14 +281,17 @@ void World::StartAndUpdateBehaviours() {
   ++walking_;
   const size_t n = behaviours_.size();  // behaviours attached during this pass start next frame
   // Raw pointers: a behaviour destroyed during the pass stays in memory until Reclaim, and reads
-  // as not enabled from its destruction on. The list may grow meanwhile: index, never iterate.
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+  // as not enabled from its destruction on. The lists may grow meanwhile: index, never iterate.
+  // Only the behaviours not started yet are walked for Start, in attach order like the rest.
+  const size_t starting = unstarted_.size();
+  for (size_t i = 0; i < starting; ++i) {
+    Behaviour* b = unstarted_[i];
     if (b->enabledNotified_ && !b->started_) {
       b->started_ = true;
       Safely("Start", [&] { b->Start(); });
     }
   }
+  std::erase_if(unstarted_, [](const Behaviour* b) { return b->started_ || b->destroyed_; });
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     if (b->enabledNotified_ && b->started_) Safely("Update", [&] { b->Update(); });
@@ -306,6 +310,7 @@ void World::Reclaim() {
   if (!needsCompact_) return;
   std::erase_if(objects_, [](const Ref<GameObject>& r) { return !r; });
   std::erase_if(behaviours_, [](const Behaviour* b) { return b->destroyed_; });  // before their memory goes
+  std::erase_if(unstarted_, [](const Behaviour* b) { return b->destroyed_; });
   graveyard_.clear();
   free_.insert(free_.end(), graveyardSlots_.begin(), graveyardSlots_.end());
   graveyardSlots_.clear();

@@ -91,6 +91,7 @@ class World {
   std::vector<uint32_t> graveyardSlots_;
   std::vector<Ref<GameObject>> objects_;  // creation order
   std::vector<Behaviour*> behaviours_;    // attach order; destroyed ones leave at Reclaim
+  std::vector<Behaviour*> unstarted_;     // attach order: those whose Start has not run
   uint64_t attached_ = 0;
   // By component type id, made on first use (also by a reader, hence mutable).
   mutable std::vector<std::unique_ptr<EnabledListBase>> enabledLists_;
