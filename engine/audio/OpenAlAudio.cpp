@@ -16,7 +16,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Files.h"
 
 namespace rebound {
 namespace {
@@ -71,7 +70,7 @@ struct OpenAlAudio::Impl {
   }
 
   ALuint Buffer(const AudioClip* clip) {
-    if (!clip || clip->samples.empty()) return 0;
+    if (!clip || clip->Samples().empty()) return 0;
     auto it = buffers.find(clip);
     if (it != buffers.end()) return it->second;
     ALuint b = 0;
@@ -216,10 +215,6 @@ void OpenAlAudio::Step(float dt) {
   if (capture_)
     for (float v : block)
       captured_.push_back(static_cast<int16_t>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, v)) * 32767.0f)));
-}
-
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate, int channels) {
-  WriteFileAtomic(path, EncodeWav(samples, sampleRate, channels));
 }
 
 }  // namespace rebound
