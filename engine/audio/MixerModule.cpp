@@ -25,6 +25,6 @@ class OpenAlMixer : public Mixer {
 // Throws as OpenAlAudio::Create does; the caller owns the result.
 extern "C" rebound::Mixer* rebound_open_mixer(rebound::Context& ctx, rebound::Mixer::Output output) {
   const auto out = output == rebound::Mixer::Output::Device ? rebound::OpenAlAudio::Output::Device
-                                                             : rebound::OpenAlAudio::Output::Loopback;
+                                                            : rebound::OpenAlAudio::Output::Loopback;
   return new rebound::OpenAlMixer(rebound::OpenAlAudio::Create(ctx, out));
 }

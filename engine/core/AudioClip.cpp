@@ -49,8 +49,11 @@ namespace {
 // Walks the chunks of the `b.size()` first bytes of a file of `fileSize` bytes. With the whole
 // file (withSamples) the data chunk's samples are read; otherwise only counted. Nullopt when the
 // walk needs bytes beyond `b`.
-std::optional<AudioClip> WalkWav(const std::string& b, size_t fileSize, const std::string& name, bool withSamples) {
-  auto fail = [&](const char* why) -> std::optional<AudioClip> { throw std::runtime_error(name + ": " + why); };
+std::optional<AudioClip> WalkWav(const std::string& b, size_t fileSize, const std::string& name,
+                                 bool withSamples) {
+  auto fail = [&](const char* why) -> std::optional<AudioClip> {
+    throw std::runtime_error(name + ": " + why);
+  };
   if (fileSize < 12 || b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
     return fail("not a WAV file");
   AudioClip clip;
@@ -88,7 +91,9 @@ std::optional<AudioClip> WalkWav(const std::string& b, size_t fileSize, const st
 }
 }  // namespace
 
-AudioClip ParseWav(const std::string& b, const std::string& name) { return *WalkWav(b, b.size(), name, true); }
+AudioClip ParseWav(const std::string& b, const std::string& name) {
+  return *WalkWav(b, b.size(), name, true);
+}
 
 std::optional<AudioClip> ParseWavHeader(const std::string& head, size_t fileSize, const std::string& name) {
   return WalkWav(head, fileSize, name, false);

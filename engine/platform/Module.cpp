@@ -28,8 +28,8 @@ void* ModuleEntry(const std::string& file, const std::string& symbol) {
   }
   std::string looked;
   for (const std::filesystem::path& dir : places) looked += (looked.empty() ? "" : ", ") + dir.string();
-  throw std::runtime_error("cannot find the module " + file + " (looked in " + (looked.empty() ? why : looked) +
-                           ")");
+  throw std::runtime_error("cannot find the module " + file + " (looked in " +
+                           (looked.empty() ? why : looked) + ")");
 }
 
 }  // namespace rebound

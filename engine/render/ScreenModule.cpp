@@ -23,6 +23,7 @@ class GlesScreen : public Screen {
 }  // namespace rebound
 
 // Throws as GlesRenderer::Create does; the caller owns the result.
-extern "C" rebound::Screen* rebound_open_screen(rebound::Context& ctx, const rebound::RendererOptions& options) {
+extern "C" rebound::Screen* rebound_open_screen(rebound::Context& ctx,
+                                                const rebound::RendererOptions& options) {
   return new rebound::GlesScreen(rebound::GlesRenderer::Create(ctx, options));
 }
