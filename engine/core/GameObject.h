@@ -91,6 +91,12 @@ class GameObject : public Object {
   Vec3 localEuler_;
   Vec3 localScale_ = Vec3::One();
   uint32_t transformVersion_ = 0;
+  // The rotation matrix of localEuler_, kept for the angles it was made from (bit for bit):
+  // world positions are asked for far more often than objects turn.
+  const Mat3& LocalRotation() const;
+  mutable Mat3 localRotation_;
+  mutable Vec3 localRotationEuler_;
+  mutable bool localRotationMade_ = false;
   Ref<GameObject> parent_;
   std::vector<Ref<GameObject>> children_;
   std::vector<Ref<Component>> components_;
