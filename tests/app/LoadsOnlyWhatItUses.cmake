@@ -2,12 +2,7 @@
 # A headless run that neither draws nor mixes loads no window, GL or sound library (the dynamic
 # loader's own account, LD_DEBUG=files); a screenshot loads the renderer's module, a captured mix
 # the mixer's, neither the other's; and a copy of the game without its modules says which one it lacks.
-if(NOT REBOUND OR NOT WORK)
-  message(FATAL_ERROR "give REBOUND and WORK")
-endif()
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-set(ENV{XDG_CONFIG_HOME} "${WORK}/config")
+include(${CMAKE_CURRENT_LIST_DIR}/FreshWork.cmake)
 set(base --headless --frames 2 --seed 1 --data-dir "${WORK}/data")
 set(window_libs libSDL2 libGLESv2 libEGL libGLX libX11 libwayland libxkbcommon libfreetype rebound-gles.so)
 set(sound_libs libopenal libpulse libasound rebound-openal.so)
