@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "app/AppOptions.h"
-#include "engine/audio/OpenAlAudio.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Replay.h"
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/FolderLock.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/services/AnalyticsDesktop.h"
 #include "engine/services/HouseAds.h"
 #include "engine/services/PlayGamesDesktop.h"
@@ -160,7 +160,7 @@ struct CombinedInput : InputSource {
 // between are not drawn at all, which is what keeps a software renderer's run short.
 class FrameWriter : public RenderSystem {
  public:
-  FrameWriter(GlesRenderer& screen, std::string folder, uint32_t every)
+  FrameWriter(Screen& screen, std::string folder, uint32_t every)
       : screen_(screen), folder_(std::move(folder)), every_(every) {
     try {
       CreateDirectories(folder_);
@@ -173,11 +173,11 @@ class FrameWriter : public RenderSystem {
     screen_.Render();
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05u.png", written_++);
-    WritePng(folder_ + name, screen_.ReadFrame());
+    screen_.SaveScreenshot(folder_ + name);
   }
 
  private:
-  GlesRenderer& screen_;
+  Screen& screen_;
   std::string folder_;
   uint32_t every_;
   uint64_t frame_ = 0;
@@ -186,7 +186,7 @@ class FrameWriter : public RenderSystem {
 
 // Draws nothing itself: owns the renderer while the frame writer decides which frames it draws.
 struct FramesThenScreen : RenderSystem {
-  std::unique_ptr<GlesRenderer> screen;
+  std::unique_ptr<Screen> screen;
   std::unique_ptr<FrameWriter> writer;
   void Draw() override { writer->Draw(); }
 };
@@ -227,15 +227,20 @@ int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, co
                         : recorder ? static_cast<InputSource*>(recorder.get())
                                    : &input);
   // Headless sound is the loopback device, mixed by the game clock: deterministic and capturable.
-  auto audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Loopback);
-  OpenAlAudio* mix = audio.get();
-  mix->SetCapture(!o.audioCapture.empty());
-  ctx.audio = std::move(audio);
-  GlesRenderer* screen = nullptr;
+  // Nobody hears a headless run, so the mix is made only when it is captured; the sources keep
+  // their playback state on the game clock either way, so the run is the same without it.
+  Mixer* mix = nullptr;
+  if (!o.audioCapture.empty()) {
+    auto audio = OpenMixer(ctx, Mixer::Output::Loopback);
+    mix = audio.get();
+    mix->SetCapture(true);
+    ctx.audio = std::move(audio);
+  }
+  Screen* screen = nullptr;
   if (!o.screenshot.empty() || !o.framesDir.empty()) {
     RendererOptions ro;
     ro.offscreen = true;
-    auto renderer = GlesRenderer::Create(ctx, ro);
+    auto renderer = OpenScreen(ctx, ro);
     renderer->SetDrawEachFrame(false);  // only the frames asked for are drawn
     screen = renderer.get();
     if (o.framesDir.empty()) {
@@ -265,7 +270,7 @@ int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, co
     screen->Render();
     screen->SaveScreenshot(o.screenshot);
   }
-  if (!o.audioCapture.empty()) WriteWav(o.audioCapture, mix->captured(), OpenAlAudio::kSampleRate, 2);
+  if (mix) WriteWav(o.audioCapture, mix->captured(), Mixer::kSampleRate, 2);
   FinishRecording(o, recorder.get());
   ctx.world.DestroyAll();
   return 0;
@@ -275,10 +280,14 @@ int RunWindowed(Context& ctx, const app::AppOptions& o, const Settings& defaults
   std::fprintf(stderr, "seed: %u\n", ctx.random.seed());
   RendererOptions ro;
   ro.vsync = ctx.device.vSyncCount > 0;
-  auto renderer = GlesRenderer::Create(ctx, ro);
-  GlesRenderer* window = renderer.get();
+  auto renderer = OpenScreen(ctx, ro);
+  Screen* window = renderer.get();
   ctx.renderer = std::move(renderer);
-  ctx.audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Device);  // silent when no device opens
+  try {
+    ctx.audio = OpenMixer(ctx, Mixer::Output::Device);  // silent when no device opens
+  } catch (const std::exception& e) {
+    ctx.log.Warning(std::string("audio: ") + e.what() + "; playing silent");
+  }
   Engine engine(ctx, std::make_unique<RealClock>(static_cast<float>(ctx.device.targetFrameRate)));
   game::AutoPlayer bot;
   CombinedInput input;

@@ -48,3 +48,17 @@ function(rebound_uses_devserver target)
   target_compile_definitions(${target} PRIVATE REBOUND_DEVSERVER_BINARY="$<TARGET_FILE:rebound-devserver>")
   add_dependencies(${target} rebound-devserver)
 endfunction()
+
+# rebound_add_module(NAME SOURCES... [LIBS libs...]): a part of the engine that the app loads on
+# demand (engine/platform/Module.h). It links only the libraries behind it; the engine's own
+# symbols come from the executable, which exports them. Built beside the app's executable.
+function(rebound_add_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
+  rebound_target_options(${name})
+  set_property(GLOBAL APPEND PROPERTY REBOUND_MODULES ${name})
+  install(TARGETS ${name} LIBRARY DESTINATION lib/rebound)
+endfunction()

@@ -35,10 +35,14 @@ void AudioSource::Update() {
 }
 
 void AudioSource::OnEnable() {
+  world().Enabled<AudioSource>().Add(this);
   if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  world().Enabled<AudioSource>().Remove(this);
+  Stop();
+}
 
 void AudioSource::Load(const Properties& p) {
   volume = p.Float("volume", volume);

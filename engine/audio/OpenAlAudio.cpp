@@ -16,7 +16,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Files.h"
 
 namespace rebound {
 namespace {
@@ -53,7 +52,10 @@ struct OpenAlAudio::Impl {
   struct Mirror {
     ALuint source = 0;
     uint32_t playCount = 0;
+    uint64_t seen = 0;  // the last Sync that found its AudioSource enabled
   };
+  uint64_t syncs = 0;
+  std::vector<float> block;                      // one frame's mix, kept between frames
   std::unordered_map<uint64_t, Mirror> mirrors;  // by the AudioSource's handle
   std::unordered_map<const AudioClip*, ALuint> buffers;
 
@@ -68,7 +70,7 @@ struct OpenAlAudio::Impl {
   }
 
   ALuint Buffer(const AudioClip* clip) {
-    if (!clip || clip->samples.empty()) return 0;
+    if (!clip || clip->Samples().empty()) return 0;
     auto it = buffers.find(clip);
     if (it != buffers.end()) return it->second;
     ALuint b = 0;
@@ -80,13 +82,14 @@ struct OpenAlAudio::Impl {
   }
 
   void Sync() {
-    std::unordered_map<uint64_t, bool> seen;
-    for (AudioSource* s : ctx->world.FindObjectsOfType<AudioSource>()) {
+    ++syncs;
+    // The world's list of enabled sources, in attach order: sources are made in that order.
+    for (AudioSource* s : ctx->world.Enabled<AudioSource>().items()) {
       const Handle h = s->GetHandle();
       const uint64_t key = uint64_t{h.index} << 32 | h.generation;
-      seen[key] = true;
       auto [it, fresh] = mirrors.try_emplace(key);
       Mirror& m = it->second;
+      m.seen = syncs;
       if (fresh) {
         alGenSources(1, &m.source);
         if (alGetError() != AL_NO_ERROR) {  // out of voices: this one stays silent
@@ -111,7 +114,7 @@ struct OpenAlAudio::Impl {
       }
     }
     for (auto it = mirrors.begin(); it != mirrors.end();)
-      if (!seen.contains(it->first)) {
+      if (it->second.seen != syncs) {
         alSourceStop(it->second.source);
         alDeleteSources(1, &it->second.source);
         it = mirrors.erase(it);
@@ -206,15 +209,12 @@ void OpenAlAudio::Step(float dt) {
   const auto n = static_cast<ALCsizei>(std::floor(im.pendingSamples));
   if (n <= 0) return;
   im.pendingSamples -= n;
-  std::vector<float> block(static_cast<size_t>(n) * 2);
+  std::vector<float>& block = im.block;
+  block.resize(static_cast<size_t>(n) * 2);
   im.renderSamples(im.device, block.data(), n);
   if (capture_)
     for (float v : block)
       captured_.push_back(static_cast<int16_t>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, v)) * 32767.0f)));
-}
-
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate, int channels) {
-  WriteFileAtomic(path, EncodeWav(samples, sampleRate, channels));
 }
 
 }  // namespace rebound

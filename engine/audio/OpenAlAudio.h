@@ -47,7 +47,4 @@ class OpenAlAudio : public AudioSystem {
   std::vector<int16_t> captured_;
 };
 
-// 16-bit PCM WAV; throws std::runtime_error when the file cannot be written.
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int sampleRate, int channels);
-
 }  // namespace rebound

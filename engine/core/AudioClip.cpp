@@ -1,6 +1,7 @@
 #include "engine/core/AudioClip.h"
 
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace rebound {
@@ -44,21 +45,30 @@ std::string EncodeWav(const std::vector<int16_t>& samples, int sampleRate, int c
   return out;
 }
 
-AudioClip ParseWav(const std::string& b, const std::string& name) {
-  auto fail = [&](const char* why) -> AudioClip { throw std::runtime_error(name + ": " + why); };
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+namespace {
+// Walks the chunks of the `b.size()` first bytes of a file of `fileSize` bytes. With the whole
+// file (withSamples) the data chunk's samples are read; otherwise only counted. Nullopt when the
+// walk needs bytes beyond `b`.
+std::optional<AudioClip> WalkWav(const std::string& b, size_t fileSize, const std::string& name,
+                                 bool withSamples) {
+  auto fail = [&](const char* why) -> std::optional<AudioClip> {
+    throw std::runtime_error(name + ": " + why);
+  };
+  if (fileSize < 12 || b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
     return fail("not a WAV file");
   AudioClip clip;
   clip.name = name;
   bool haveFormat = false;
   size_t at = 12;
-  while (at + 8 <= b.size()) {
+  while (at + 8 <= fileSize) {
+    if (at + 8 > b.size()) return std::nullopt;
     const std::string id = b.substr(at, 4);
     const uint32_t size = U32(b, at + 4);
     at += 8;
-    if (size > b.size() - at) return fail("chunk runs past the end of the file");
+    if (size > fileSize - at) return fail("chunk runs past the end of the file");
     if (id == "fmt ") {
       if (size < 16) return fail("short format chunk");
+      if (at + 16 > b.size()) return std::nullopt;
       if (U16(b, at) != 1) return fail("only PCM is supported");
       clip.channels = U16(b, at + 2);
       clip.sampleRate = static_cast<int>(U32(b, at + 4));
@@ -68,13 +78,25 @@ AudioClip ParseWav(const std::string& b, const std::string& name) {
       haveFormat = true;
     } else if (id == "data") {
       if (!haveFormat) return fail("data before format");
-      clip.samples.resize(size / 2);
-      std::memcpy(clip.samples.data(), b.data() + at, clip.samples.size() * 2);  // little-endian host
+      clip.sampleCount = size / 2;
+      if (withSamples) {
+        clip.samples.resize(clip.sampleCount);
+        std::memcpy(clip.samples.data(), b.data() + at, clip.samples.size() * 2);  // little-endian host
+      }
       return clip;
     }
     at += size + (size & 1);
   }
   return fail("no data chunk");
+}
+}  // namespace
+
+AudioClip ParseWav(const std::string& b, const std::string& name) {
+  return *WalkWav(b, b.size(), name, true);
+}
+
+std::optional<AudioClip> ParseWavHeader(const std::string& head, size_t fileSize, const std::string& name) {
+  return WalkWav(head, fileSize, name, false);
 }
 
 }  // namespace rebound

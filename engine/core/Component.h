@@ -9,7 +9,11 @@
 // A template sets it with "enabled": false. State predicates read as properties (enabled(),
 // isActiveAndEnabled(), isDestroyed()); operations are capitalised verbs.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/core/Ref.h"
 
@@ -22,7 +26,7 @@ class World;
 
 class Component : public Object {
  public:
-  GameObject* gameObject() const;
+  GameObject* gameObject() const;  // inline, in GameObject.h
   Ref<GameObject> GameObjectRef() const { return owner_; }
   // The world this component was attached in; valid until the component is reclaimed.
   World& world() const { return *world_; }
@@ -40,6 +44,10 @@ class Component : public Object {
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const { return enabledNotified_; }
   bool isDestroyed() const { return destroyed_; }
+  // The id of this component's own (most derived) type, given when it is attached; 0 before.
+  uint32_t typeId() const { return typeId_; }
+  // Rises with every attach in its world: sorting by it gives attach order.
+  uint64_t attachOrder() const { return attachOrder_; }
 
  protected:
   // Engine hook after OnDestroy that subclasses cannot skip by overriding OnDestroy.
@@ -49,10 +57,39 @@ class Component : public Object {
   friend class World;
   Ref<GameObject> owner_;
   World* world_ = nullptr;
+  uint64_t attachOrder_ = 0;
+  uint32_t typeId_ = 0;
+  bool isBehaviour_ = false;
   bool enabled_ = true;
   bool awoken_ = false;
   bool enabledNotified_ = false;
   bool destroyed_ = false;
 };
+
+namespace detail {
+// A small dense id for a most-derived component type, given on first sight (1, 2, ...). Type
+// facts are the same for every world, so the table is process-wide; main thread only.
+uint32_t ComponentTypeId(const std::type_info& type);
+}  // namespace detail
+
+// `c` as a T, or null: a dynamic_cast, asked once per pair of T and c's own type and then
+// answered from a table indexed by the type id, so finding components by type in a frame's
+// loops costs an array read.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else if constexpr (!std::is_base_of_v<Component, T> || !requires { static_cast<T*>(c); }) {
+    return dynamic_cast<T*>(c);  // an interface or a virtual base: no shortcut
+  } else {
+    if (!c) return nullptr;
+    const uint32_t id = c->typeId();
+    if (id == 0) return dynamic_cast<T*>(c);
+    static std::vector<int8_t> known;  // by type id: 0 not asked yet, 1 a T, -1 not a T
+    if (id >= known.size()) known.resize(id + 1, 0);
+    if (known[id] == 0) known[id] = dynamic_cast<T*>(c) ? 1 : -1;
+    return known[id] > 0 ? static_cast<T*>(c) : nullptr;
+  }
+}
 
 }  // namespace rebound

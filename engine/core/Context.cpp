@@ -9,9 +9,10 @@
 namespace rebound {
 namespace {
 Context* g_current = nullptr;
-}
+std::atomic<uint64_t> g_serials{0};
+}  // namespace
 
-Context::Context() : previous_(g_current) { g_current = this; }
+Context::Context() : previous_(g_current), serial_(++g_serials) { g_current = this; }
 
 Context::~Context() {
   // A context that is not the newest would leave Current() naming freed memory.

@@ -54,6 +54,8 @@ class Context {
   // contexts live in strict reverse-order lifetimes (tests build one per case). Reserved for the
   // game's single-instance accessors; engine code is handed its context or world instead.
   static Context& Current();
+  // Different for every context the process makes, also one built where an ended one lived.
+  uint64_t serial() const { return serial_; }
 
   Log log;
   Settings settings;
@@ -107,6 +109,7 @@ class Context {
   std::string pendingScene_;
   std::string activeScene_;
   Context* previous_ = nullptr;
+  uint64_t serial_ = 0;
 };
 
 }  // namespace rebound

@@ -1,12 +1,11 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Context.h"
 
 namespace rebound {
-
-GameObject* Component::gameObject() const { return owner_.Get(); }
 
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
@@ -20,8 +19,18 @@ void GameObject::SetActive(bool on) {
   world_->RefreshActive(this);
 }
 
+const Mat3& GameObject::LocalRotation() const {
+  if (eulerPending_) TakePendingRotation();
+  if (!localRotationMade_ || std::memcmp(&localRotationEuler_, &localEuler_, sizeof(Vec3)) != 0) {
+    localRotation_ = Mat3::FromEuler(localEuler_);
+    localRotationEuler_ = localEuler_;
+    localRotationMade_ = true;
+  }
+  return localRotation_;
+}
+
 Vec3 GameObject::TransformPoint(Vec3 p) const {
-  const Vec3 inParent = localPosition_ + Mat3::FromEuler(localEulerAngles()) * Scale(localScale_, p);
+  const Vec3 inParent = localPosition_ + LocalRotation() * Scale(localScale_, p);
   const GameObject* par = parent_.Get();
   return par ? par->TransformPoint(inParent) : inParent;
 }
@@ -29,7 +38,7 @@ Vec3 GameObject::TransformPoint(Vec3 p) const {
 Vec3 GameObject::InverseTransformPoint(Vec3 w) const {
   const GameObject* par = parent_.Get();
   const Vec3 inParent = par ? par->InverseTransformPoint(w) : w;
-  const Vec3 r = Mat3::FromEuler(localEulerAngles()).Transposed() * (inParent - localPosition_);
+  const Vec3 r = LocalRotation().Transposed() * (inParent - localPosition_);
   auto div = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
   return {div(r.x, localScale_.x), div(r.y, localScale_.y), div(r.z, localScale_.z)};
 }
@@ -46,7 +55,7 @@ void GameObject::SetPosition(Vec3 w) {
 
 Mat3 GameObject::rotation() const {
   const GameObject* par = parent_.Get();
-  const Mat3 local = Mat3::FromEuler(localEulerAngles());
+  const Mat3& local = LocalRotation();
   return par ? par->rotation() * local : local;
 }
 

@@ -74,7 +74,7 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (const Ref<Component>& c : components_)
-      if (T* t = dynamic_cast<T*>(c.Get())) return t;
+      if (T* t = ComponentAs<T>(c.Get())) return t;
     return nullptr;
   }
   template <class T>
@@ -103,6 +103,12 @@ class GameObject : public Object {
   Mat3 pendingRotation_;
   Vec3 localScale_ = Vec3::One();
   uint32_t transformVersion_ = 0;
+  // The rotation matrix of localEuler_, kept for the angles it was made from (bit for bit):
+  // world positions are asked for far more often than objects turn.
+  const Mat3& LocalRotation() const;
+  mutable Mat3 localRotation_;
+  mutable Vec3 localRotationEuler_;
+  mutable bool localRotationMade_ = false;
   Ref<GameObject> parent_;
   std::vector<Ref<GameObject>> children_;
   std::vector<Ref<Component>> components_;
@@ -113,6 +119,8 @@ class GameObject : public Object {
 #include "engine/core/World.h"
 
 namespace rebound {
+
+inline GameObject* Component::gameObject() const { return owner_.Get(); }
 
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
@@ -136,7 +144,7 @@ template <class T>
 void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_) return;
   for (const Ref<Component>& c : components_)
-    if (T* t = dynamic_cast<T*>(c.Get())) out.push_back(t);
+    if (T* t = ComponentAs<T>(c.Get())) out.push_back(t);
   for (const Ref<GameObject>& c : children_)
     if (GameObject* g = c.Get()) g->GetComponentsInChildren(out, includeInactive);
 }

@@ -5,8 +5,11 @@
 // is valid until the end of the current frame at most (memory is reclaimed after the frame).
 // Resolving is main-thread only, like the worlds themselves.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace rebound {
 
@@ -31,8 +34,31 @@ class Object {
 };
 
 namespace detail {
+// One entry of a world's slot map.
+struct Slot {
+  std::unique_ptr<Object> object;
+  uint32_t generation = 1;
+};
+// The live worlds, by the low 16 bits of a world id (from 1): each names its slot map and the
+// generation (high 16 bits) that its id carries, so an id is not reused while handles of the
+// world it named may still be around. Kept in this header so that resolving a handle is a few
+// inline loads, not a call. Main thread only.
+struct WorldSlot {
+  const std::vector<Slot>* slots = nullptr;
+  uint16_t generation = 0;
+};
+inline constexpr size_t kMaxWorlds = 256;
+extern std::array<WorldSlot, kMaxWorlds> g_worlds;
+
 // Resolves a handle against the world it names; null when stale, foreign or its world is gone.
-Object* Resolve(Handle h);
+inline Object* Resolve(Handle h) {
+  const uint32_t index = (h.world & 0xFFFF) - 1;  // world 0 (the null handle) wraps to a huge index
+  if (index >= kMaxWorlds) return nullptr;
+  const WorldSlot& w = g_worlds[index];
+  if (!w.slots || w.generation != h.world >> 16 || h.index >= w.slots->size()) return nullptr;
+  const Slot& s = (*w.slots)[h.index];
+  return s.generation == h.generation ? s.object.get() : nullptr;
+}
 }  // namespace detail
 
 template <class T>

@@ -71,9 +71,27 @@ const AudioClip* Resources::LoadAudioClip(std::string_view path) {
   return Cached(clips_, path, [this](const std::string& key) -> std::unique_ptr<AudioClip> {
     const std::string file = FindFile(key + ".wav");
     if (file.empty()) return nullptr;
-    auto bytes = ReadTextFile(file);
-    if (!bytes) return nullptr;
-    return std::make_unique<AudioClip>(ParseWav(*bytes, key.substr(key.rfind('/') + 1)));
+    const std::string name = key.substr(key.rfind('/') + 1);
+    // The header is checked now; the samples are read when a mixer first asks for them.
+    const auto head = ReadTextFileHead(file, 4096);
+    if (!head) return nullptr;
+    std::optional<AudioClip> clip = ParseWavHeader(head->bytes, head->size, name);
+    if (!clip) {  // a header longer than the head read: the whole file
+      auto bytes = ReadTextFile(file);
+      if (!bytes) return nullptr;
+      return std::make_unique<AudioClip>(ParseWav(*bytes, name));
+    }
+    clip->loader = [file, name, count = clip->sampleCount]() -> std::vector<int16_t> {
+      try {
+        auto bytes = ReadTextFile(file);
+        AudioClip whole = bytes ? ParseWav(*bytes, name) : AudioClip{};
+        // Changed since its header was read: silent rather than a clip of another length.
+        return whole.samples.size() == count ? std::move(whole.samples) : std::vector<int16_t>{};
+      } catch (const std::runtime_error&) {
+        return {};
+      }
+    };
+    return std::make_unique<AudioClip>(std::move(*clip));
   });
 }
 

@@ -5,6 +5,8 @@
 #include <cassert>
 #include <exception>
 #include <stdexcept>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Context.h"
@@ -12,52 +14,44 @@
 #include "engine/core/Template.h"
 
 namespace rebound {
+namespace detail {
+std::array<WorldSlot, kMaxWorlds> g_worlds;
+}  // namespace detail
+
 namespace {
 
-// The live worlds, for resolving handles without a context at hand. A world id is its slot here
-// (low 16 bits, from 1) and that slot's generation (high 16 bits), so an id is not reused while
-// handles of the world it named may still be around. Main thread only.
-struct WorldSlot {
-  World* world = nullptr;
-  uint16_t generation = 0;
-};
-std::array<WorldSlot, 256> g_worlds;
+// Type ids of component types; main thread only, like the worlds.
+std::unordered_map<std::type_index, uint32_t>& ComponentTypeIds() {
+  static std::unordered_map<std::type_index, uint32_t> ids;
+  return ids;
+}
 
-uint32_t RegisterWorld(World* w) {
-  for (size_t i = 0; i < g_worlds.size(); ++i) {
-    WorldSlot& s = g_worlds[i];
-    if (s.world) continue;
-    s.world = w;
+uint32_t RegisterWorld(const std::vector<detail::Slot>* slots) {
+  for (size_t i = 0; i < detail::g_worlds.size(); ++i) {
+    detail::WorldSlot& s = detail::g_worlds[i];
+    if (s.slots) continue;
+    s.slots = slots;
     if (++s.generation == 0) s.generation = 1;
     return static_cast<uint32_t>(i + 1) | uint32_t{s.generation} << 16;
   }
   throw std::runtime_error("too many live worlds");
 }
 
-World* WorldById(uint32_t id) {
-  const uint32_t index = (id & 0xFFFF) - 1;  // id 0 wraps to a huge index
-  if (index >= g_worlds.size()) return nullptr;
-  const WorldSlot& s = g_worlds[index];
-  return s.generation == id >> 16 ? s.world : nullptr;
-}
-
 }  // namespace
 
-namespace detail {
-Object* Resolve(Handle h) {
-  const World* w = WorldById(h.world);
-  return w ? w->Resolve(h) : nullptr;
+uint32_t detail::ComponentTypeId(const std::type_info& type) {
+  auto& ids = ComponentTypeIds();
+  return ids.try_emplace(std::type_index(type), static_cast<uint32_t>(ids.size() + 1)).first->second;
 }
-}  // namespace detail
 
-World::World(Context& owner) : owner_(owner), id_(RegisterWorld(this)) {
+World::World(Context& owner) : owner_(owner), id_(RegisterWorld(&slots_)) {
   slots_.emplace_back();  // slot 0 is never used: a zero handle is null
 }
 
 World::~World() {
   // Plain teardown: no notices, the context is going away. Handles read empty from here on.
-  g_worlds[(id_ & 0xFFFF) - 1].world = nullptr;
-  for (Slot& s : slots_) s.object.reset();
+  detail::g_worlds[(id_ & 0xFFFF) - 1].slots = nullptr;
+  for (detail::Slot& s : slots_) s.object.reset();
 }
 
 template <class F>
@@ -75,7 +69,7 @@ T* World::Insert(std::unique_ptr<T> obj) {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
   }
-  Slot& s = slots_[index];
+  detail::Slot& s = slots_[index];
   T* raw = obj.get();
   raw->handle_ = Handle{index, s.generation, id_};
   s.object = std::move(obj);
@@ -84,7 +78,7 @@ T* World::Insert(std::unique_ptr<T> obj) {
 
 void World::Kill(Object* obj) {
   if (auto* go = dynamic_cast<GameObject*>(obj)) owner_.pools.Forget(go->GetHandle());
-  Slot& s = slots_[obj->handle_.index];
+  detail::Slot& s = slots_[obj->handle_.index];
   graveyard_.push_back(std::move(s.object));
   graveyardSlots_.push_back(obj->handle_.index);
   if (++s.generation == 0) s.generation = 1;
@@ -140,10 +134,9 @@ GameObject* World::Instantiate(const ObjectDef& def, GameObject* parent, const s
 }
 
 void World::DestroyAll() {
-  const std::vector<Ref<Behaviour>> all = behaviours_;
-  for (const Ref<Behaviour>& b : all)
-    if (Behaviour* raw = b.Get(); raw && raw->awoken_)
-      Safely("OnApplicationQuit", [&] { raw->OnApplicationQuit(); });
+  const std::vector<Behaviour*> all = behaviours_;  // all stay in memory until Reclaim
+  for (Behaviour* b : all)
+    if (!b->destroyed_ && b->awoken_) Safely("OnApplicationQuit", [&] { b->OnApplicationQuit(); });
   for (GameObject* go : RootObjects()) Destroy(go);
 }
 
@@ -151,8 +144,14 @@ void World::Attach(GameObject* go, std::unique_ptr<Component> c, bool notify) {
   Component* raw = Insert(std::move(c));
   raw->owner_ = go;
   raw->world_ = this;
+  raw->attachOrder_ = ++attached_;
+  raw->typeId_ = detail::ComponentTypeId(typeid(*raw));
   go->components_.push_back(raw);
-  if (auto* b = dynamic_cast<Behaviour*>(raw)) behaviours_.push_back(b);
+  if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+    raw->isBehaviour_ = true;
+    behaviours_.push_back(b);
+    unstarted_.push_back(b);
+  }
   if (notify) RefreshComponent(raw);
 }
 
@@ -191,7 +190,7 @@ void World::RefreshComponent(Component* c) {
     c->enabledNotified_ = false;
     Safely("OnDisable", [&] { c->OnDisable(); });
   }
-  if (!active && self && dynamic_cast<Behaviour*>(c)) owner_.tasks.StopAll(c->GetHandle());
+  if (!active && self && c->isBehaviour_) owner_.tasks.StopAll(c->GetHandle());
 }
 
 // The one destroy sequence of a component: marked, disabled, its tasks stopped, then OnDestroy.
@@ -201,7 +200,7 @@ void World::NotifyDestroy(Component* c) {
     c->enabledNotified_ = false;
     Safely("OnDisable", [&] { c->OnDisable(); });
   }
-  if (dynamic_cast<Behaviour*>(c)) owner_.tasks.StopAll(c->GetHandle());
+  if (c->isBehaviour_) owner_.tasks.StopAll(c->GetHandle());
   if (c->awoken_) {
     Safely("OnDestroy", [&] { c->OnDestroy(); });
     c->EngineDestroyed();
@@ -223,6 +222,7 @@ void World::KillTree(GameObject* go) {
     if (GameObject* child = k.Get()) KillTree(child);
   for (const Ref<Component>& c : go->components_)
     if (Component* raw = c.Get()) Kill(raw);
+  owner_.pools.Forget(go->GetHandle());
   Kill(go);
 }
 
@@ -280,16 +280,21 @@ std::vector<GameObject*> World::RootObjects() const {
 void World::StartAndUpdateBehaviours() {
   ++walking_;
   const size_t n = behaviours_.size();  // behaviours attached during this pass start next frame
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i].Get();
-    if (b && b->enabledNotified_ && !b->started_) {
+  // Raw pointers: a behaviour destroyed during the pass stays in memory until Reclaim, and reads
+  // as not enabled from its destruction on. The lists may grow meanwhile: index, never iterate.
+  // Only the behaviours not started yet are walked for Start, in attach order like the rest.
+  const size_t starting = unstarted_.size();
+  for (size_t i = 0; i < starting; ++i) {
+    Behaviour* b = unstarted_[i];
+    if (b->enabledNotified_ && !b->started_) {
       b->started_ = true;
       Safely("Start", [&] { b->Start(); });
     }
   }
+  std::erase_if(unstarted_, [](const Behaviour* b) { return b->started_ || b->destroyed_; });
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i].Get();
-    if (b && b->enabledNotified_ && b->started_) Safely("Update", [&] { b->Update(); });
+    Behaviour* b = behaviours_[i];
+    if (b->enabledNotified_ && b->started_) Safely("Update", [&] { b->Update(); });
   }
   --walking_;
 }
@@ -303,11 +308,12 @@ void World::Reclaim() {
   assert(walking_ == 0 && "the world cannot reclaim memory while its behaviours are being walked");
   owner_.tasks.Sweep();  // a stopped task's frame may still use its owner: it goes first
   if (!needsCompact_) return;
+  std::erase_if(objects_, [](const Ref<GameObject>& r) { return !r; });
+  std::erase_if(behaviours_, [](const Behaviour* b) { return b->destroyed_; });  // before their memory goes
+  std::erase_if(unstarted_, [](const Behaviour* b) { return b->destroyed_; });
   graveyard_.clear();
   free_.insert(free_.end(), graveyardSlots_.begin(), graveyardSlots_.end());
   graveyardSlots_.clear();
-  std::erase_if(objects_, [](const Ref<GameObject>& r) { return !r; });
-  std::erase_if(behaviours_, [](const Ref<Behaviour>& r) { return !r; });
   needsCompact_ = false;
 }
 

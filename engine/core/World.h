@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
+#include "engine/core/Component.h"
+#include "engine/core/EnabledList.h"
 #include "engine/core/Ref.h"
 
 namespace rebound {
 
-class Behaviour;
 class Component;
 class Context;
 class GameObject;
@@ -48,6 +50,10 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType() const;  // on active objects and enabled, in attach order
   std::vector<GameObject*> RootObjects() const;
+  // The enabled components of type T (exactly T, not its subclasses), for the types that keep
+  // such a list from their OnEnable and OnDisable.
+  template <class T>
+  EnabledList<T>& Enabled() const;
   size_t ObjectCount() const { return objects_.size(); }
 
   // Frame steps, called by the engine loop.
@@ -61,15 +67,11 @@ class World {
   void RefreshComponent(Component* c);
   Object* Resolve(Handle h) const {
     if (h.world != id_ || h.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[h.index];
+    const detail::Slot& s = slots_[h.index];
     return s.generation == h.generation ? s.object.get() : nullptr;
   }
 
  private:
-  struct Slot {
-    std::unique_ptr<Object> object;
-    uint32_t generation = 1;
-  };
   template <class F>
   void Safely(const char* what, F&& f);
   template <class T>
@@ -82,23 +84,35 @@ class World {
 
   Context& owner_;
   uint32_t id_ = 0;
-  int walking_ = 0;  // > 0 while the behaviours' pass runs: no reclaiming then
-  std::vector<Slot> slots_;
+  int walking_ = 0;                  // > 0 while the behaviours' pass runs: no reclaiming then
+  std::vector<detail::Slot> slots_;  // slot 0 is never used: a zero handle is null
   std::vector<uint32_t> free_;
   std::vector<std::unique_ptr<Object>> graveyard_;
   std::vector<uint32_t> graveyardSlots_;
-  std::vector<Ref<GameObject>> objects_;    // creation order
-  std::vector<Ref<Behaviour>> behaviours_;  // attach order
+  std::vector<Ref<GameObject>> objects_;  // creation order
+  std::vector<Behaviour*> behaviours_;    // attach order; destroyed ones leave at Reclaim
+  std::vector<Behaviour*> unstarted_;     // attach order: those whose Start has not run
+  uint64_t attached_ = 0;
+  // By component type id, made on first use (also by a reader, hence mutable).
+  mutable std::vector<std::unique_ptr<EnabledListBase>> enabledLists_;
   bool needsCompact_ = false;
 };
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType() const {
   std::vector<T*> out;
-  for (const Ref<Behaviour>& b : behaviours_)
-    if (T* t = dynamic_cast<T*>(Resolve(b.GetHandle())))
+  for (Behaviour* b : behaviours_)
+    if (T* t = ComponentAs<T>(static_cast<Component*>(b)))
       if (t->enabled() && !t->isDestroyed() && t->gameObject()->activeInHierarchy()) out.push_back(t);
   return out;
+}
+
+template <class T>
+EnabledList<T>& World::Enabled() const {
+  static const uint32_t id = detail::ComponentTypeId(typeid(T));
+  if (id >= enabledLists_.size()) enabledLists_.resize(id + 1);
+  if (!enabledLists_[id]) enabledLists_[id] = std::make_unique<EnabledList<T>>();
+  return static_cast<EnabledList<T>&>(*enabledLists_[id]);
 }
 
 }  // namespace rebound

@@ -172,6 +172,29 @@ std::optional<std::string> ReadTextFile(const std::string& path) {
   }
 }
 
+std::optional<FileHead> ReadTextFileHead(const std::string& path, size_t headBytes) {
+  try {
+    const int opened = OpenBounded(path, kAssetFileCap);
+    if (opened < 0) return std::nullopt;
+    const ReadFd fd(opened);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) ReadFailed("cannot inspect", path, errno);
+    FileHead head;
+    head.size = static_cast<size_t>(st.st_size);
+    head.bytes.resize(std::min(headBytes, head.size));
+    size_t done = 0;
+    while (done < head.bytes.size()) {
+      const size_t n = ReadBlock(fd.get(), head.bytes.data() + done, head.bytes.size() - done, path);
+      if (n == 0) break;
+      done += n;
+    }
+    head.bytes.resize(done);
+    return head;
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+}
+
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
   // A symlinked file is written where the link points, so the link survives and the temporary
   // lands beside the file it replaces (a rename cannot cross file systems).

@@ -43,6 +43,13 @@ bool ReadFileLines(const std::string& path, size_t maxBytes,
                    const std::function<void(std::string_view)>& line);
 // ReadFile with the asset cap, for files that may simply be missing: nullopt when unusable.
 std::optional<std::string> ReadTextFile(const std::string& path);
+// The first `headBytes` of a file that passes ReadTextFile's checks, and the file's size then
+// (to read a header without the whole file); nullopt when missing or unusable.
+struct FileHead {
+  std::string bytes;
+  size_t size = 0;
+};
+std::optional<FileHead> ReadTextFileHead(const std::string& path, size_t headBytes);
 // Throws std::runtime_error naming the path and the system's reason; the target is then unchanged
 // and no temporary stays behind.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);

@@ -40,7 +40,18 @@ void Camera::Load(const Properties& props) {
   isMain = props.Bool("isMain", isMain);
 }
 
+void Camera::OnEnable() { world().Enabled<Camera>().Add(this); }
+void Camera::OnDisable() { world().Enabled<Camera>().Remove(this); }
+
 Camera* Camera::main(const World& world) {
+  // Asked every frame by every billboard: the enabled cameras are listed, and with one main
+  // camera among them (the usual case) that is the answer. With several, the first in the
+  // hierarchy's order wins, as found by walking it.
+  Camera* first = nullptr;
+  int mains = 0;
+  for (Camera* c : world.Enabled<Camera>().items())
+    if (c->isMain && ++mains == 1) first = c;
+  if (mains <= 1) return first;
   for (GameObject* root : world.RootObjects()) {
     std::vector<Camera*> found;
     root->GetComponentsInChildren(found, false);

@@ -45,6 +45,8 @@ class Camera : public Component {
   Color background{0.05f, 0.05f, 0.1f, 1};
   bool isMain = true;
   void Load(const Properties& props) override;
+  void OnEnable() override;
+  void OnDisable() override;
   // The first active, enabled camera marked as main; null when there is none.
   static Camera* main(const World& world);  // the first enabled main camera on an active object
 };

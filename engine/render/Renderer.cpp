@@ -980,21 +980,4 @@ Image GlesRenderer::ReadFrame() const {
 
 void GlesRenderer::SaveScreenshot(const std::string& path) const { WritePng(path, ReadFrame()); }
 
-void WritePng(const std::string& path, const Image& image) {
-  if (image.width <= 0 || image.height <= 0) throw std::runtime_error("screenshot: nothing was rendered");
-  // Encoded in memory and written by the atomic writer, which refuses to put a file where a
-  // device or a pipe is and never leaves half a picture.
-  std::string png;
-  const auto append = [](void* to, void* data, int size) {
-    static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-  };
-  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4))
-    throw std::runtime_error("cannot encode the screenshot " + path);
-  try {
-    WriteFileAtomic(path, png);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("screenshot: ") + e.what());
-  }
-}
-
 }  // namespace rebound

@@ -35,7 +35,7 @@ class SB : public SingletonBehaviour {
  public:
   static T* Instance() {
     rebound::Context& ctx = rebound::Context::Current();
-    rebound::SingletonSlot& slot = ctx.Singleton(std::type_index(typeid(T)));
+    rebound::SingletonSlot& slot = Slot(ctx);
     if (slot.applicationIsQuitting) return nullptr;
     // Held for the whole find-or-create, including T's on-creation code.
     std::lock_guard<std::recursive_mutex> guard(slot.lock);
@@ -58,18 +58,26 @@ class SB : public SingletonBehaviour {
     return instance;
   }
 
-  static bool applicationIsQuitting() {
-    return rebound::Context::Current().Singleton(std::type_index(typeid(T))).applicationIsQuitting;
-  }
+  static bool applicationIsQuitting() { return Slot(rebound::Context::Current()).applicationIsQuitting; }
 
  protected:
-  void EngineDestroyed() override {
-    world().context().Singleton(std::type_index(typeid(T))).applicationIsQuitting = true;
-  }
+  void EngineDestroyed() override { Slot(world().context()).applicationIsQuitting = true; }
 
  private:
+  // T's slot in `ctx`. Asked for many times a frame, so each thread keeps the last answer, known
+  // by the context's serial (a context built where an ended one lived has another serial).
+  static rebound::SingletonSlot& Slot(rebound::Context& ctx) {
+    thread_local uint64_t serial = 0;
+    thread_local rebound::SingletonSlot* slot = nullptr;
+    if (serial != ctx.serial()) {
+      slot = &ctx.Singleton(std::type_index(typeid(T)));
+      serial = ctx.serial();
+    }
+    return *slot;
+  }
+  // The slot only ever holds the handle of a T, and a handle reads empty once its object is gone.
   static T* Resolve(const rebound::SingletonSlot& slot) {
-    return dynamic_cast<T*>(rebound::Context::Current().world.Resolve(slot.instance));
+    return static_cast<T*>(rebound::Context::Current().world.Resolve(slot.instance));
   }
 };
 

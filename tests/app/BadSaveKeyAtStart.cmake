@@ -3,14 +3,10 @@
 # player over it. The start stops instead, with a line naming the setting (never its value), before
 # the data folder is made or anything in it is opened: the folder below holds a save and a damaged
 # preference file that any start would read, or keep aside.
-if(NOT REBOUND OR NOT WORK)
-  message(FATAL_ERROR "give REBOUND and WORK")
-endif()
-file(REMOVE_RECURSE "${WORK}")
+include(${CMAKE_CURRENT_LIST_DIR}/FreshWork.cmake)
 file(MAKE_DIRECTORY "${WORK}/data")
 file(WRITE "${WORK}/data/GameInfo.dat" "the player's save")
 file(WRITE "${WORK}/data/prefs.json" "{damaged")
-set(ENV{XDG_CONFIG_HOME} "${WORK}/config")
 
 # setting|value ("-" for none)|what the line says
 set(cases

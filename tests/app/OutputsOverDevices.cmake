@@ -3,12 +3,7 @@
 # recording) is refused with one clear line when its path holds a device, and the device node stays. The
 # node has the null device's numbers, so a writer that failed to refuse would write into nothing
 # harmful; without root (mknod refused) a pipe stands in.
-if(NOT REBOUND OR NOT WORK)
-  message(FATAL_ERROR "give REBOUND and WORK")
-endif()
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-set(ENV{XDG_CONFIG_HOME} "${WORK}/config")
+include(${CMAKE_CURRENT_LIST_DIR}/FreshWork.cmake)
 set(node "${WORK}/null")
 execute_process(COMMAND mknod "${node}" c 1 3 RESULT_VARIABLE made ERROR_QUIET)
 set(kind "character special file")

@@ -87,6 +87,38 @@ TEST(WavTest, EncodedClipsReadBackAndDamagedOnesAreRejected) {
   EXPECT_THROW(ParseWav("RIFF", "short"), std::runtime_error);
 }
 
+// A clip holds its header from the load on and reads its samples when they are first asked for.
+// Its length never changes: a file that goes bad meanwhile plays silent, one with a long header
+// is read whole at once, and one damaged from the start loads nothing.
+TEST_F(ResourcesTest, ClipsReadTheirSamplesWhenFirstAskedAndKeepTheirLength) {
+  const std::vector<int16_t> samples(44100, 7);  // one second of mono
+  const std::string wav = EncodeWav(samples, 44100, 1);
+  Write("a.wav", wav);
+  Write("b.wav", wav);
+  // A long chunk before the format: the header goes past the part read at first.
+  std::string padded = wav.substr(0, 12) + "LIST" + std::string("\x00\x20\x00\x00", 4) +
+                       std::string(8192, 'x') + wav.substr(12);
+  const uint32_t riff = static_cast<uint32_t>(padded.size() - 8);
+  for (int i = 0; i < 4; ++i) padded[4 + i] = static_cast<char>(riff >> (8 * i));
+  Write("long.wav", padded);
+  Write("bad.wav", wav.substr(0, 30));
+
+  const AudioClip* a = ctx.resources.LoadAudioClip("a");
+  const AudioClip* b = ctx.resources.LoadAudioClip("b");
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->samples.empty()) << "nothing read yet";
+  EXPECT_FLOAT_EQ(a->length(), 1.0f);
+  EXPECT_EQ(a->Samples(), samples);
+  Write("b.wav", wav.substr(0, 100));  // cut short after the load
+  EXPECT_TRUE(b->Samples().empty());
+  EXPECT_FLOAT_EQ(b->length(), 1.0f);
+  const AudioClip* whole = ctx.resources.LoadAudioClip("long");
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->samples, samples);
+  EXPECT_EQ(ctx.resources.LoadAudioClip("bad"), nullptr);
+  EXPECT_EQ(ctx.log.ErrorCount(), 1u) << "the damaged clip is reported";
+}
+
 TEST(CloneSuffixTest, EveryCloneSuffixIsRemoved) {
   EXPECT_EQ(WithoutCloneSuffix("Item_00(Clone)(Clone)"), "Item_00");
   EXPECT_EQ(WithoutCloneSuffix("button_(Clone)start"), "button_start");

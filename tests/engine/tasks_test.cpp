@@ -198,6 +198,78 @@ TEST_F(TaskTest, WaitingOnATaskThatHasEndedContinuesAtOnce) {
   EXPECT_EQ(h->log.back(), "other ended");
 }
 
+// Tasks that come due in one pass resume in the order they were started, whatever they waited
+// for and however long; a waiter wakes in the same pass when the task it waits on ends earlier
+// in that pass, and in the next one when it ends later; a long wait never wakes early.
+TEST_F(TaskTest, DueTasksResumeInStartOrderWhateverTheyWaitedFor) {
+  struct Order : Behaviour {
+    std::vector<std::string> log;
+    TaskRef stopped;
+    Task Sleep(std::string name, float seconds) {
+      const WaitForSeconds wait(seconds);
+      co_await wait;
+      log.push_back(name);
+    }
+    Task Frame(std::string name) {
+      co_await NextFrame();
+      log.push_back(name);
+    }
+    Task Watch(std::string name, TaskRef other) {
+      co_await WaitForTask(other);
+      log.push_back(name + "@" + std::to_string(Context::Current().time.frameCount));
+    }
+    Task Stopper() {
+      co_await NextFrame();
+      StopTask(stopped);
+      log.push_back("stopper");
+    }
+    Task Forever() {
+      for (;;) co_await NextFrame();
+    }
+  };
+  auto* o = ctx.world.CreateObject("o")->AddComponent<Order>();
+  const TaskRef early = o->StartTask("Forever", o->Forever());
+  o->StartTask("Watch", o->Watch("early-waiter", early));  // before the stopper: the next pass
+  o->StartTask("Sleep", o->Sleep("long", 0.05f));
+  o->stopped = early;
+  o->StartTask("Stopper", o->Stopper());
+  const TaskRef late = o->StartTask("Forever", o->Forever());
+  o->StartTask("Watch", o->Watch("late-waiter", early));  // after it: this pass
+  o->StartTask("Frame", o->Frame("frame"));
+  o->StartTask("Sleep", o->Sleep("short", 0.01f));
+  o->StartTask("Sleep", o->Sleep("never", 1000.0f));
+  Frames(1);
+  EXPECT_EQ(o->log, (std::vector<std::string>{"stopper", "late-waiter@1", "frame", "short"}));
+  Frames(1);
+  EXPECT_EQ(o->log.back(), "early-waiter@2");
+  Frames(1);  // 0.05 s is three frames at 60 fps
+  EXPECT_EQ(o->log.back(), "long");
+  Frames(600);
+  EXPECT_EQ(o->log.size(), 6u) << "the 1000 s wait does not wake";
+  EXPECT_TRUE(ctx.tasks.IsRunning(late));
+  o->StopTask("Forever");
+  o->StopTask("Sleep");
+  Frames(1);
+  EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
+}
+
+// Long waits started and stopped over and over are dropped from the timer queue without
+// disturbing the waits still running beside them.
+TEST_F(TaskTest, ManyStoppedLongWaitsLeaveTheLiveOnesOnTime) {
+  auto* h = ctx.world.CreateObject("h")->AddComponent<Host>();
+  const WaitForSeconds forever(1e6f), half(0.5f);
+  h->StartTask("Keep", h->Sleeper(&half, 2));
+  for (int i = 0; i < 2000; ++i) {
+    h->StartTask("Drop", h->Sleeper(&forever, 1));
+    h->StopTask("Drop");
+    if (i % 100 == 99) Frames(1);  // 20 frames, sweeping as it goes
+  }
+  Frames(40);
+  EXPECT_EQ(h->log, (std::vector<std::string>{"woke@30", "woke@60"}));
+  EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
+  EXPECT_EQ(h->alive, 0);
+}
+
 #ifndef NDEBUG
 TEST_F(TaskTest, ClearingTasksFromInsideTheTaskPassIsRefused) {
   struct Clearer : Behaviour {

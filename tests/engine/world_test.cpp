@@ -258,3 +258,39 @@ TEST_F(WorldTest, EveryComponentHasTheBehavioursEnabledSwitchAndNotices) {
 
 }  // namespace
 }  // namespace rebound
+
+namespace rebound {
+namespace {
+
+struct Base : Behaviour {};
+struct Left : Base {};
+struct Right : Base {};
+struct Plain : Component {};
+
+// Finding components by type answers from a table once a pair of types has been asked about:
+// each answer must stay right for every type it is asked about afterwards, in any order.
+TEST_F(WorldTest, ComponentsAreFoundByTheirOwnTypeAndEveryBase) {
+  GameObject* a = ctx.world.CreateObject("a");
+  auto* left = a->AddComponent<Left>();
+  auto* plain = a->AddComponent<Plain>();
+  GameObject* b = ctx.world.CreateObject("b");
+  auto* right = b->AddComponent<Right>();
+  for (int round = 0; round < 2; ++round) {  // the second round answers from the table
+    EXPECT_EQ(a->GetComponent<Left>(), left);
+    EXPECT_EQ(a->GetComponent<Right>(), nullptr);
+    EXPECT_EQ(a->GetComponent<Base>(), left);
+    EXPECT_EQ(a->GetComponent<Behaviour>(), left);
+    EXPECT_EQ(a->GetComponent<Plain>(), plain);
+    EXPECT_EQ(b->GetComponent<Left>(), nullptr);
+    EXPECT_EQ(b->GetComponent<Right>(), right);
+    EXPECT_EQ(b->GetComponent<Base>(), right);
+    EXPECT_EQ(b->GetComponent<Plain>(), nullptr);
+  }
+  EXPECT_EQ(ctx.world.FindObjectsOfType<Base>(), (std::vector<Base*>{left, right}));
+  ctx.world.Destroy(left);
+  EXPECT_EQ(a->GetComponent<Base>(), nullptr);
+  EXPECT_EQ(ctx.world.FindObjectsOfType<Base>(), (std::vector<Base*>{right}));
+}
+
+}  // namespace
+}  // namespace rebound

@@ -63,6 +63,30 @@ TEST_F(DecorationsTest, BillboardFacesTheCameraOrItsMirrorImage) {
   EXPECT_NEAR(go->localEulerAngles().y, before.y, 1e-3);
 }
 
+// The main camera is the first active, enabled camera marked main in the hierarchy's order,
+// however the cameras came and went: attach order and hierarchy order differ here.
+TEST_F(DecorationsTest, TheMainCameraIsTheFirstEnabledMainOneInHierarchyOrder) {
+  EXPECT_EQ(Camera::main(ctx.world), nullptr);
+  GameObject* first = ctx.world.CreateObject("first");
+  GameObject* second = ctx.world.CreateObject("second");
+  auto* side = second->AddComponent<Camera>();
+  side->isMain = false;
+  EXPECT_EQ(Camera::main(ctx.world), nullptr) << "a camera not marked main";
+  auto* b = second->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(ctx.world), b);
+  auto* a = first->AddComponent<Camera>();  // attached last, first in the hierarchy
+  EXPECT_EQ(Camera::main(ctx.world), a);
+  first->SetActive(false);
+  EXPECT_EQ(Camera::main(ctx.world), b);
+  first->SetActive(true);
+  b->SetEnabled(false);
+  EXPECT_EQ(Camera::main(ctx.world), a);
+  ctx.world.Destroy(first);
+  EXPECT_EQ(Camera::main(ctx.world), nullptr);
+  side->isMain = true;
+  EXPECT_EQ(Camera::main(ctx.world), side);
+}
+
 TEST_F(DecorationsTest, RenderQueueIsForcedOnTheOwnCopyForOneSecond) {
   Material shared;
   shared.renderQueue = 2000;

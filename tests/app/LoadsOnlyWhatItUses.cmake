@@ -1,0 +1,53 @@
+# cmake -DREBOUND=exe -DWORK=dir -P LoadsOnlyWhatItUses.cmake
+# A headless run that neither draws nor mixes loads no window, GL or sound library (the dynamic
+# loader's own account, LD_DEBUG=files); a screenshot loads the renderer's module, a captured mix
+# the mixer's, neither the other's; and a copy of the game without its modules says which one it lacks.
+include(${CMAKE_CURRENT_LIST_DIR}/FreshWork.cmake)
+set(base --headless --frames 2 --seed 1 --data-dir "${WORK}/data")
+set(window_libs libSDL2 libGLESv2 libEGL libGLX libX11 libwayland libxkbcommon libfreetype rebound-gles.so)
+set(sound_libs libopenal libpulse libasound rebound-openal.so)
+
+# run(<name> <wanted libs> <refused libs> args...): the run succeeds and loads what it must.
+function(run name wanted refused)
+  set(ENV{LD_DEBUG} files)
+  execute_process(COMMAND "${REBOUND}" ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE log)
+  unset(ENV{LD_DEBUG})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${name}: exit ${rc}\n${log}")
+  endif()
+  foreach(lib IN LISTS refused)
+    string(FIND "${log}" "file=${lib}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${name} loaded ${lib}")
+    endif()
+  endforeach()
+  foreach(lib IN LISTS wanted)
+    string(REGEX MATCH "file=[^ ]*${lib}" found "${log}")
+    if(NOT found)
+      message(FATAL_ERROR "${name} did not load ${lib}")
+    endif()
+  endforeach()
+endfunction()
+
+run(headless "" "${window_libs};${sound_libs}" ${base})
+run(screenshot "rebound-gles.so;libSDL2" "libopenal;rebound-openal.so" ${base} --screenshot "${WORK}/shot.png")
+run(capture "rebound-openal.so;libopenal" "rebound-gles.so;libSDL2;libGLESv2;libEGL" ${base} --audio-capture "${WORK}/mix.wav")
+
+# The executable alone, away from its modules.
+file(COPY "${REBOUND}" DESTINATION "${WORK}/bare/bin")
+get_filename_component(exe "${REBOUND}" NAME)
+foreach(case "--screenshot|${WORK}/bare/shot.png|rebound-gles.so" "--audio-capture|${WORK}/bare/mix.wav|rebound-openal.so")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 option)
+  list(GET parts 1 output)
+  list(GET parts 2 module)
+  execute_process(COMMAND "${WORK}/bare/bin/${exe}" ${base} ${option} "${output}"
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  string(FIND "${err}" "cannot find the module ${module}" says)
+  if(NOT rc EQUAL 1 OR says EQUAL -1)
+    message(FATAL_ERROR "${option} without ${module}: exit ${rc}, wanted 1 and a line naming it\n${err}")
+  endif()
+  if(EXISTS "${output}")
+    message(FATAL_ERROR "${option} without ${module} left ${output}")
+  endif()
+endforeach()
