@@ -1,15 +1,13 @@
 // The built game headless against servers that fail or answer late: the same seed gives the same
 // trace byte for byte, whatever the network took, since answers land by game time in headless runs.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "support/DevServer.h"
+#include "support/RefusedPort.h"
 #include "support/TempFolder.h"
 #include "tests/app/AppProcess.h"
 
@@ -39,18 +37,9 @@ class HeadlessNetworkTest : public ::testing::Test {
 };
 
 TEST_F(HeadlessNetworkTest, TwoRunsAgainstARefusedPortGiveTheSameTrace) {
-  // Bound but not listening: every connection to it is refused.
-  const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-  const std::string first = Trace("first", refused);
-  EXPECT_TRUE(first == Trace("second", refused)) << "two runs of one seed differ";
-  ::close(closed);
+  const RefusedPort refused;
+  const std::string first = Trace("first", refused.Url());
+  EXPECT_TRUE(first == Trace("second", refused.Url())) << "two runs of one seed differ";
 }
 
 TEST_F(HeadlessNetworkTest, AServerAnsweringAtOnceOrLateGivesTheSameTrace) {

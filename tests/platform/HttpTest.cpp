@@ -1,13 +1,11 @@
 // The HTTP client against a cpp-httplib server in this process, on 127.0.0.1: what goes out,
 // what comes back, how transfers fail, and that answers reach the caller only through the
-// main-thread queue while frames go on.
+// main-thread queue while frames go on; in lockstep (headless runs), at the frame that game time
+// makes due, however long the server took.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +16,7 @@
 #include "TestContext.h"
 #include "engine/platform/Http.h"
 #include "support/FramesUntil.h"
+#include "support/RefusedPort.h"
 
 namespace rebound {
 namespace {
@@ -65,7 +64,6 @@ class HttpTest : public testing::EngineTest {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
   ~HttpTest() override {
-    if (closed_ >= 0) ::close(closed_);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       released_ = true;
@@ -78,20 +76,7 @@ class HttpTest : public testing::EngineTest {
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
-  // An address bound but not listening: a connection to it is refused.
-  std::string RefusedUrl() {
-    if (closed_ < 0) {
-      closed_ = ::socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in addr{};
-      addr.sin_family = AF_INET;
-      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      socklen_t len = sizeof addr;
-      EXPECT_EQ(::bind(closed_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-      EXPECT_EQ(::getsockname(closed_, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-      refusedPort_ = ntohs(addr.sin_port);
-    }
-    return "http://127.0.0.1:" + std::to_string(refusedPort_) + "/";
-  }
+  std::string RefusedUrl() const { return refused_.Url("/"); }
   int Hanging() {
     const std::lock_guard<std::mutex> lock(mutex_);
     return hanging_;
@@ -122,8 +107,7 @@ class HttpTest : public testing::EngineTest {
   std::condition_variable release_;
   bool released_ = false;
   int hanging_ = 0;
-  int closed_ = -1;
-  int refusedPort_ = 0;
+  testing::RefusedPort refused_;
 };
 
 TEST_F(HttpTest, AnswersCarryStatusRetryAfterAndBody) {
