@@ -53,10 +53,12 @@ MainThreadQueue::Ticket MainThreadQueue::Hold() {
 void MainThreadQueue::RunPending(Log& log, double now) {
   now_ = now;
   const uint64_t takenBefore = nextOrder_;  // tickets taken by this run's work wait a frame
+  for (Stepper* s : steppers_) s->Settle();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     running_.swap(posted_);
   }
+  for (Stepper* s : steppers_) s->Advance();
   for (std::function<void()>& work : running_) GuardedCall(log, "posted work", work);
   running_.clear();
   ReleaseDue(log, takenBefore);
