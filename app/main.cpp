@@ -210,6 +210,9 @@ int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, co
   if (!o.script.empty()) {
     script = InputScript(LoadScript(o.script));
   }
+  // On the fixed clock, network answers land by game time (engine/platform/Http.h), so a run is
+  // the same whatever the servers' delays.
+  ctx.mainThread.SetLockstep(true, ctx.settings.GetFloat("network.headlessLatency", 0.1f));
   std::unique_ptr<Clock> clock;
   if (replay)
     clock = std::make_unique<ReplayClock>(*replay);

@@ -23,7 +23,7 @@ void Engine::Frame() {
   c.time.Advance(clock_->NextFrame());
   c.input.BeginFrame();
   if (input_) input_->Feed(c.input, c.time);
-  c.mainThread.RunPending(c.log);
+  c.mainThread.RunPending(c.log, c.time.time);
 
   if (c.physics) c.physics->Step(c.time.deltaTime);
 

@@ -1,5 +1,6 @@
 // The frame loop. One frame, in order:
-//   1. advance the clock, read input (window or script); run the work posted to the main thread;
+//   1. advance the clock, read input (window or script); run the work posted to the main thread,
+//      then the held results due by now (lockstep: MainThreadQueue.h);
 //   2. physics: fixed steps, contact-began notices;
 //   3. clicks, then first-frame calls, then every-frame calls, in attach order;
 //   4. resume tasks whose wait is over, destroy the frames of ended ones; step tweens; step audio;

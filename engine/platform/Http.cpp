@@ -73,7 +73,9 @@ std::string UrlEncode(const std::string& text) {
 struct Transfer {
   HttpRequest request;
   HttpClient::Done done;
+  MainThreadQueue::Ticket ticket;  // lockstep: filled instead of posting; dropped with the transfer
   HttpResponse response;
+  bool timedOut = false;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   bool tooLarge = false;
@@ -106,6 +108,11 @@ struct Transfer {
     return size * count;
   }
 
+  // A time-out that is not a positive number (NaN, negative) would leave the transfer unbounded.
+  double TimeoutSeconds() const {
+    return request.timeoutSeconds > 0 ? std::min(request.timeoutSeconds, 86400.0) : 30.0;
+  }
+
   // Empty when the handle is ready, else why the request cannot go out.
   std::string Prepare() {
     easy = curl_easy_init();
@@ -116,9 +123,7 @@ struct Transfer {
       headers = curl_slist_append(headers, (name + ": " + value).c_str());
     }
     headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip for a body
-    // A time-out that is not a positive number (NaN, negative) would leave the transfer unbounded.
-    const double seconds = request.timeoutSeconds > 0 ? std::min(request.timeoutSeconds, 86400.0) : 30.0;
-    const long timeoutMs = std::max(1L, static_cast<long>(seconds * 1000));
+    const long timeoutMs = std::max(1L, static_cast<long>(TimeoutSeconds() * 1000));
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -148,6 +153,7 @@ struct Transfer {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int>(status);
+    timedOut = code == CURLE_OPERATION_TIMEDOUT;
     if (tooLarge || code == CURLE_FILESIZE_EXCEEDED)
       response.error = "the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes";
     else if (code != CURLE_OK)
@@ -243,14 +249,18 @@ class HttpClient::Worker {
   std::thread thread_;
 };
 
-HttpClient::HttpClient(MainThreadQueue& queue) : alive_(std::make_shared<int>(0)) {
+HttpClient::HttpClient(MainThreadQueue& queue) : queue_(queue), alive_(std::make_shared<int>(0)) {
   GlobalInitOnce();
   worker_ =
       std::make_unique<Worker>([&queue, alive = std::weak_ptr<int>(alive_)](std::unique_ptr<Transfer> t) {
         // Only the answer and the callback cross to the main thread; the handle ends here.
-        queue.Post([alive, done = std::move(t->done), response = std::move(t->response)] {
+        std::function<void()> answer = [alive, done = std::move(t->done), response = std::move(t->response)] {
           if (!alive.expired() && done) done(response);
-        });
+        };
+        if (!t->ticket) return queue.Post(std::move(answer));
+        // A time-out took the whole time-out on the wall clock: it lands that long after its
+        // request in game time too, as it would in a window.
+        t->ticket.Fill(std::move(answer), t->timedOut ? t->TimeoutSeconds() : 0);
       });
 }
 
@@ -263,6 +273,7 @@ void HttpClient::Send(HttpRequest request, Done done) {
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);
   t->done = std::move(done);
+  if (queue_.InLockstep()) t->ticket = queue_.Hold();
   worker_->Add(std::move(t));
 }
 

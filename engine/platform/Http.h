@@ -21,6 +21,16 @@
 // later frame, never from inside Send. Destroying the client aborts the transfers still running
 // without waiting for the network, and any answer posted but not yet run is then dropped: `done`
 // is called exactly once for each request unless the client is destroyed first.
+//
+// Lockstep (the queue's, on in headless runs; engine/core/MainThreadQueue.h): a request sent at
+// game time t0 is answered at the first frame whose game time reaches t0 + the queue's latency
+// (setting "network.headlessLatency"), answers due at one frame in the order of their due times,
+// then of their requests. An answer not there yet holds that frame until it comes, for at most the
+// request's time-out, so the frame never depends on how long the network took. A time-out is the
+// exception: it lands at t0 + the time-out in game time, as late as it would in a window, so the
+// caller's own game-time limits (the geo-IP's 10 s attempts) play out as they do there. A server
+// that hangs therefore costs a headless run the time-out in wall time, once per request, at
+// t0 + latency. Destroying the client drops held answers, filled or not, without waiting.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -67,6 +77,7 @@ class HttpClient {
 
  private:
   class Worker;
+  MainThreadQueue& queue_;
   std::shared_ptr<int> alive_;  // posted answers hold it weakly: gone, they are dropped
   std::unique_ptr<Worker> worker_;
 };

@@ -230,6 +230,50 @@ TEST(MainThreadQueueTest, WorkPostedFromOtherThreadsRunsInTheFrameInOrderAndRepo
   EXPECT_EQ(seen.back(), -2);
 }
 
+// Lockstep: results filled on other threads, whenever they come, land at the frame their game
+// time makes due, in due then taken order; a frame waits for a due ticket still unfilled.
+TEST(MainThreadQueueTest, HeldTicketsLandAtTheirDueFrameWhenTheirThreadsFillThem) {
+  Context ctx;
+  ctx.log.SetEcho(false);
+  Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
+  ctx.mainThread.SetLockstep(true, 0.05);  // 3 frames at 60 fps
+  std::vector<std::pair<std::string, uint64_t>> landed;
+  const auto work = [&](std::string name) {
+    return [&landed, &ctx, name] { landed.emplace_back(name, ctx.time.frameCount); };
+  };
+  MainThreadQueue::Ticket slow = ctx.mainThread.Hold();   // due at frame 3, filled late
+  MainThreadQueue::Ticket later = ctx.mainThread.Hold();  // filled at once, moved to 0.1 s
+  engine.Frame();
+  MainThreadQueue::Ticket dropped = ctx.mainThread.Hold();  // due at frame 4, never filled
+  MainThreadQueue::Ticket second = ctx.mainThread.Hold();   // due at frame 4, after the dropped one
+  std::thread filler([&, slow = std::move(slow), later = std::move(later), dropped = std::move(dropped),
+                      second = std::move(second)]() mutable {
+    later.Fill(work("later"), 0.1);
+    second.Fill(work("second"));
+    MainThreadQueue::Ticket gone = std::move(dropped);  // ends unfilled with this scope
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    slow.Fill(work("slow"));
+  });
+  engine.Frame();
+  EXPECT_TRUE(landed.empty()) << "nothing lands before it is due";
+  for (int i = 0; i < 4; ++i) engine.Frame();
+  filler.join();
+  EXPECT_EQ(landed,
+            (std::vector<std::pair<std::string, uint64_t>>{{"slow", 3}, {"second", 4}, {"later", 6}}));
+
+  // With no latency a ticket is due at the next frame; one taken by released work waits a frame.
+  ctx.mainThread.SetLockstep(true, 0);
+  landed.clear();
+  MainThreadQueue::Ticket outer = ctx.mainThread.Hold();
+  outer.Fill([&] {
+    landed.emplace_back("outer", ctx.time.frameCount);
+    ctx.mainThread.Hold().Fill(work("inner"));
+  });
+  engine.Frame();
+  engine.Frame();
+  EXPECT_EQ(landed, (std::vector<std::pair<std::string, uint64_t>>{{"outer", 7}, {"inner", 8}}));
+}
+
 TEST(NullServicesTest, EveryRequestFailsLaterOnTheMainThreadAndNeverInsideTheCall) {
   Context ctx;
   Engine engine(ctx, std::make_unique<FixedClock>(60.0f));

@@ -1,13 +1,11 @@
 // The HTTP client against a cpp-httplib server in this process, on 127.0.0.1: what goes out,
 // what comes back, how transfers fail, and that answers reach the caller only through the
-// main-thread queue while frames go on.
+// main-thread queue while frames go on; in lockstep (headless runs), at the frame that game time
+// makes due, however long the server took.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +16,7 @@
 #include "TestContext.h"
 #include "engine/platform/Http.h"
 #include "support/FramesUntil.h"
+#include "support/RefusedPort.h"
 
 namespace rebound {
 namespace {
@@ -36,6 +35,10 @@ class HttpTest : public testing::EngineTest {
       res.status = std::stoi(req.get_param_value("code"));
       if (req.has_param("after")) res.set_header("Retry-After", req.get_param_value("after"));
       res.set_content("slow down", "text/plain");
+    });
+    server_.Get("/slow", [](const httplib::Request& req, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.get_param_value("ms"))));
+      res.set_content("slow", "text/plain");
     });
     server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -73,6 +76,7 @@ class HttpTest : public testing::EngineTest {
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
+  std::string RefusedUrl() const { return refused_.Url("/"); }
   int Hanging() {
     const std::lock_guard<std::mutex> lock(mutex_);
     return hanging_;
@@ -103,6 +107,7 @@ class HttpTest : public testing::EngineTest {
   std::condition_variable release_;
   bool released_ = false;
   int hanging_ = 0;
+  testing::RefusedPort refused_;
 };
 
 TEST_F(HttpTest, AnswersCarryStatusRetryAfterAndBody) {
@@ -144,16 +149,7 @@ TEST_F(HttpTest, AnswersCarryStatusRetryAfterAndBody) {
 }
 
 TEST_F(HttpTest, FailedTransfersGiveAnErrorAndNoBody) {
-  // Bound but not listening: a connection to it is refused.
-  const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  const std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
-
+  const std::string refused = RefusedUrl();
   struct Case {
     const char* name;
     std::string url;
@@ -182,9 +178,9 @@ TEST_F(HttpTest, FailedTransfersGiveAnErrorAndNoBody) {
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.body, "");
   }
-  ::close(closed);
 }
 
+// Out of lockstep (a window's real clock) an answer lands at the first frame after it came.
 TEST_F(HttpTest, TheAnswerWaitsInTheQueueForTheFrame) {
   bool called = false;
   HttpRequest r;
@@ -236,6 +232,97 @@ TEST_F(HttpTest, AnAnswerPostedBeforeTheClientEndsIsDropped) {
     ASSERT_TRUE(WaitPosted());
   }
   Frames(1);
+  EXPECT_FALSE(called);
+}
+
+// Headless runs: answers land by game time, 0.1 s (6 frames at 60 fps) after their request.
+class HttpLockstepTest : public HttpTest {
+ protected:
+  HttpLockstepTest() { ctx.mainThread.SetLockstep(true, 0.1); }
+
+  struct Sent {
+    std::string name;
+    uint64_t frame;  // when it was sent, so the frames after it can be counted
+  };
+  // Sends `r` now; its answer is logged in `landed` as its name and the frames since it was sent.
+  void Send(const std::string& name, HttpRequest r) {
+    const Sent sent{name, ctx.time.frameCount};
+    client.Send(std::move(r), [this, sent](const HttpResponse& answer) {
+      landed.push_back({sent.name, ctx.time.frameCount - sent.frame});
+      answers.push_back(answer);
+    });
+  }
+  HttpRequest Get(const std::string& url, double timeout = 30) {
+    HttpRequest r;
+    r.url = url;
+    r.timeoutSeconds = timeout;
+    return r;
+  }
+  // Runs frames, with no pause between them, until `n` answers have landed.
+  void FramesUntilLanded(size_t n) {
+    for (int i = 0; i < testing::kFramesUntilBound && landed.size() < n; ++i) engine.Frame();
+  }
+
+  std::vector<Sent> landed;
+  std::vector<HttpResponse> answers;
+};
+
+TEST_F(HttpLockstepTest, AnAnswerLandsAtTheSameFrameWhateverTheServerTakes) {
+  struct Case {
+    const char* name;
+    std::string url;
+    int status;
+  };
+  const Case cases[] = {
+      {"at once", Url("/slow?ms=0"), 200},        {"after 50 ms", Url("/slow?ms=50"), 200},
+      {"after 200 ms", Url("/slow?ms=200"), 200}, {"an error status", Url("/status?code=503"), 503},
+      {"a refused connection", RefusedUrl(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    landed.clear();
+    answers.clear();
+    Frames(2);  // each case sent at another game time
+    Send(c.name, Get(c.url));
+    FramesUntilLanded(1);
+    ASSERT_EQ(landed.size(), 1u);
+    EXPECT_EQ(landed[0].frame, 6u);
+    EXPECT_EQ(answers[0].status, c.status);
+    EXPECT_EQ(answers[0].error.empty(), c.status != 0) << answers[0].error;
+  }
+}
+
+TEST_F(HttpLockstepTest, AnswersLandInDueOrderThenRequestOrderAndATimeOutAtItsOwnTime) {
+  Send("slow", Get(Url("/slow?ms=200")));
+  Send("fast", Get(Url("/slow?ms=0")));   // comes first, lands second
+  Send("hangs", Get(Url("/hang"), 0.3));  // times out 0.3 s (18 frames) after it was sent
+  Frames(2);
+  Send("sent later", Get(Url("/slow?ms=0")));  // due 2 frames after the first two
+  FramesUntilLanded(4);
+  std::vector<std::pair<std::string, uint64_t>> got;
+  for (const Sent& s : landed) got.emplace_back(s.name, s.frame);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, uint64_t>>{
+                     {"slow", 6}, {"fast", 6}, {"sent later", 6}, {"hangs", 18}}));
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_NE(answers[3].error.find("timed out"), std::string::npos) << answers[3].error;
+}
+
+TEST_F(HttpLockstepTest, DestroyingTheClientDropsHeldAnswersWithoutWaiting) {
+  bool called = false;
+  {
+    HttpClient doomed(ctx.mainThread);
+    for (const char* path : {"/echo", "/hang"}) {
+      HttpRequest r = Get(Url(path), 300);
+      doomed.Send(r, [&](const HttpResponse&) { called = true; });
+    }
+    // One answer held and filled, one still on the network: no frame has made either due.
+    for (int i = 0; i < testing::kFramesUntilBound && (ctx.mainThread.FilledHeldCount() < 1 || Hanging() < 1);
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(ctx.mainThread.FilledHeldCount(), 1u);
+    ASSERT_EQ(Hanging(), 1);
+  }
+  Frames(30);  // past their due frame: a frame that waited for the hanging one would take 300 s
   EXPECT_FALSE(called);
 }
 

@@ -1,0 +1,53 @@
+// The built game headless against servers that fail or answer late: the same seed gives the same
+// trace byte for byte, whatever the network took, since answers land by game time in headless runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/DevServer.h"
+#include "support/RefusedPort.h"
+#include "support/TempFolder.h"
+#include "tests/app/AppProcess.h"
+
+namespace rebound::testing {
+namespace {
+
+class HeadlessNetworkTest : public ::testing::Test {
+ protected:
+  // A headless run of 15 s (the boot scene and the title) with both services at `base`.
+  std::string Trace(const std::string& name, const std::string& base) {
+    const std::string trace = (scratch.path() / (name + ".trace")).string();
+    const AppResult r = RunApp({"--headless", "--seconds", "15", "--seed", "5", "--data-dir",
+                                (scratch.path() / ("data-" + name)).string(), "--trace", trace, "--set",
+                                "network.reachability=online", "--set", "ads.geoIpUrl=" + base + "/geoip",
+                                "--set", "ads.sheetUrl=" + base + "/sheet"},
+                               config.string(), scratch.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(trace, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    EXPECT_NE(ss.str().find("\"event\":\"scene\""), std::string::npos) << name << ": no trace";
+    return ss.str();
+  }
+
+  TempFolder scratch{"rebound-headless-network"};
+  TempFolder config{"rebound-headless-network-config"};
+};
+
+TEST_F(HeadlessNetworkTest, TwoRunsAgainstARefusedPortGiveTheSameTrace) {
+  const RefusedPort refused;
+  const std::string first = Trace("first", refused.Url());
+  EXPECT_TRUE(first == Trace("second", refused.Url())) << "two runs of one seed differ";
+}
+
+TEST_F(HeadlessNetworkTest, AServerAnsweringAtOnceOrLateGivesTheSameTrace) {
+  const DevServer quick;
+  const DevServer late({"--fault", "geo:slow", "--fault", "sheet:slow", "--delay", "0.3"});
+  EXPECT_TRUE(Trace("quick", quick.Url("")) == Trace("late", late.Url("")))
+      << "the trace depends on how long the server took";
+}
+
+}  // namespace
+}  // namespace rebound::testing
