@@ -5,7 +5,9 @@
 //   render_bench [--heavy-png FILE]   (FILE: the heavy frame as a PNG, to compare pictures)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,12 @@ namespace {
 using namespace rebound;
 
 std::string heavyPng;  // from --heavy-png
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 std::unique_ptr<Context> GameContext(const testing::TempFolder& data) {
   auto ctx = std::make_unique<Context>();
@@ -43,12 +51,19 @@ GlesRenderer* AttachRenderer(Context& ctx) {
 }
 
 void MeasureFrames(benchmark::State& state, GlesRenderer& renderer) {
+  Image frame;
+  const double cpuBefore = ProcessCpuSeconds();
   for (auto _ : state) {
     renderer.Render();
-    benchmark::DoNotOptimize(renderer.ReadFrame().rgba[0]);
+    renderer.ReadFrame(frame);
+    benchmark::DoNotOptimize(frame.rgba[0]);
   }
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // The driver's own threads do most of the work: their CPU time per frame, which a busy machine
+  // stretches less than the wall time.
+  state.counters["all_threads_cpu_ms"] =
+      (ProcessCpuSeconds() - cpuBefore) * 1e3 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 
 void BM_HeavyFrame(benchmark::State& state) {
