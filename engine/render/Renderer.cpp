@@ -233,7 +233,7 @@ void main() {
 
 // Built four ways (with or without TEXTURED and LIT), so that no draw pays for a branch it never
 // takes. highp: Mesa's software rasteriser runs mediump as 16-bit floats, several times slower on
-// the CPU (and its normalize() of a short normal then gives black specks); ES 3.0 GPUs have highp.
+// the CPU (and its normalize() of a short normal then gives black dots); ES 3.0 GPUs have highp.
 // The highlight's power of 40 and the rim's cube are products: the rasteriser's pow() is a log
 // and an exponential per pixel.
 const char* kMeshFS = R"(
