@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -324,11 +325,28 @@ GLuint Compile(GLenum kind, const char* src) {
   return s;
 }
 
-GLuint Link(const char* vs, const char* fs);
+GLuint Link(const char* vs, const char* fs) {
+  GLuint p = glCreateProgram();
+  GLuint a = Compile(GL_VERTEX_SHADER, vs), b = Compile(GL_FRAGMENT_SHADER, fs);
+  glAttachShader(p, a);
+  glAttachShader(p, b);
+  glLinkProgram(p);
+  glDeleteShader(a);
+  glDeleteShader(b);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) throw std::runtime_error("shader program failed to link");
+  return p;
+}
 
-// The shader sources above open with the lines that choose their build.
-std::string Build(const char* defines, const char* body) {
-  return std::string("#version 300 es\n") + defines + body;
+// A build of a fragment shader whose source starts below its #version and #define lines, with
+// its sampler on texture unit 0.
+GLuint LinkBuild(const char* vs, const std::string& defines, const char* fsBody) {
+  const GLuint id = Link(vs, ("#version 300 es\n" + defines + fsBody).c_str());
+  glUseProgram(id);
+  glUniform1i(glGetUniformLocation(id, "uTex"), 0);
+  glUseProgram(0);
+  return id;
 }
 
 // One build of the UI shader, by mode, and where its uniforms are.
@@ -338,19 +356,20 @@ struct UiProgram {
   GLint uRect = -1, uUV = -1, uColor = -1, uSize = -1, uRadius = -1, uPixel = -1;
 };
 
+// Where each named uniform of a program is.
+void Locate(GLuint program, std::initializer_list<std::pair<GLint*, const char*>> uniforms) {
+  for (const auto& [where, name] : uniforms) *where = glGetUniformLocation(program, name);
+}
+
 UiProgram LinkUiProgram(UiMode mode) {
-  const std::string defines = "#define MODE " + std::to_string(static_cast<int>(mode)) + "\n";
   UiProgram p;
-  p.id = Link(kUiVS, Build(defines.c_str(), kUiFS).c_str());
-  p.uRect = glGetUniformLocation(p.id, "uRect");
-  p.uUV = glGetUniformLocation(p.id, "uUVRect");
-  p.uColor = glGetUniformLocation(p.id, "uColor");
-  p.uSize = glGetUniformLocation(p.id, "uSize");
-  p.uRadius = glGetUniformLocation(p.id, "uRadius");
-  p.uPixel = glGetUniformLocation(p.id, "uPixel");
-  glUseProgram(p.id);
-  glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
-  glUseProgram(0);
+  p.id = LinkBuild(kUiVS, "#define MODE " + std::to_string(static_cast<int>(mode)) + "\n", kUiFS);
+  Locate(p.id, {{&p.uRect, "uRect"},
+                {&p.uUV, "uUVRect"},
+                {&p.uColor, "uColor"},
+                {&p.uSize, "uSize"},
+                {&p.uRadius, "uRadius"},
+                {&p.uPixel, "uPixel"}});
   return p;
 }
 
@@ -364,28 +383,10 @@ MeshProgram LinkMeshProgram(bool textured, bool lit) {
   const std::string defines =
       std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\n#define LIT " + (lit ? "1" : "0") + "\n";
   MeshProgram p;
-  p.id = Link(kMeshVS, Build(defines.c_str(), kMeshFS).c_str());
-  p.uViewProj = glGetUniformLocation(p.id, "uViewProj");
-  p.uCamPos = glGetUniformLocation(p.id, "uCamPos");
-  p.uModel = glGetUniformLocation(p.id, "uModel");
-  p.uColor = glGetUniformLocation(p.id, "uColor");
-  glUseProgram(p.id);
-  glUniform1i(glGetUniformLocation(p.id, "uTex"), 0);
-  glUseProgram(0);
-  return p;
-}
-
-GLuint Link(const char* vs, const char* fs) {
-  GLuint p = glCreateProgram();
-  GLuint a = Compile(GL_VERTEX_SHADER, vs), b = Compile(GL_FRAGMENT_SHADER, fs);
-  glAttachShader(p, a);
-  glAttachShader(p, b);
-  glLinkProgram(p);
-  glDeleteShader(a);
-  glDeleteShader(b);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) throw std::runtime_error("shader program failed to link");
+  p.id = LinkBuild(kMeshVS, defines, kMeshFS);
+  Locate(
+      p.id,
+      {{&p.uViewProj, "uViewProj"}, {&p.uCamPos, "uCamPos"}, {&p.uModel, "uModel"}, {&p.uColor, "uColor"}});
   return p;
 }
 
