@@ -379,6 +379,8 @@ struct MeshProgram {
   GLint uViewProj = -1, uCamPos = -1, uModel = -1, uColor = -1;
 };
 
+int MeshProgramIndex(bool textured, bool lit) { return (textured ? 1 : 0) | (lit ? 2 : 0); }
+
 MeshProgram LinkMeshProgram(bool textured, bool lit) {
   const std::string defines =
       std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\n#define LIT " + (lit ? "1" : "0") + "\n";
@@ -557,7 +559,9 @@ void GlesRenderer::Impl::Open() {
       throw std::runtime_error("offscreen framebuffer is incomplete");
   }
 
-  for (int i = 0; i < 4; ++i) meshPrograms[i] = LinkMeshProgram((i & 1) != 0, (i & 2) != 0);
+  for (bool textured : {false, true})
+    for (bool lit : {false, true})
+      meshPrograms[MeshProgramIndex(textured, lit)] = LinkMeshProgram(textured, lit);
   for (UiMode m : {kUiShape, kUiShapeTexture, kUiMask}) uiPrograms[m] = LinkUiProgram(m);
   std::vector<Vertex> v;
   std::vector<uint16_t> idx;
@@ -771,7 +775,7 @@ void GlesRenderer::Impl::DrawScene() {
   MeshState state;
   for (const SceneItem& it : sceneItems) {
     const Texture* tex = it.m->texture.empty() ? nullptr : FileTexture(it.m->texture);
-    const int which = (tex ? 1 : 0) | (it.m->unlit ? 0 : 2);
+    const int which = MeshProgramIndex(tex != nullptr, !it.m->unlit);
     const MeshProgram& program = meshPrograms[which];
     if (which != state.program) {
       glUseProgram(program.id);
