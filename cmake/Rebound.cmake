@@ -7,6 +7,14 @@ if(REBOUND_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# ThreadSanitizer cannot share a build with AddressSanitizer.
+if(REBOUND_TSAN)
+  if(REBOUND_SANITIZE)
+    message(FATAL_ERROR "REBOUND_TSAN and REBOUND_SANITIZE exclude each other: use separate build trees")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # Warnings are errors in our own code.
 function(rebound_target_options target)
@@ -32,4 +40,11 @@ function(rebound_add_app_driver name)
   target_compile_definitions(${name} PRIVATE REBOUND_APP_BINARY="$<TARGET_FILE:rebound>")
   rebound_target_options(${name})
   add_dependencies(${name} rebound)
+endfunction()
+
+# rebound_uses_devserver(TARGET): a test program that starts the built rebound-devserver as a
+# child (tests/support/DevServer.h reads its path from REBOUND_DEVSERVER_BINARY).
+function(rebound_uses_devserver target)
+  target_compile_definitions(${target} PRIVATE REBOUND_DEVSERVER_BINARY="$<TARGET_FILE:rebound-devserver>")
+  add_dependencies(${target} rebound-devserver)
 endfunction()

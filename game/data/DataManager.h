@@ -70,7 +70,24 @@ class DataManager : public Singleton::SB<DataManager> {
   int32_t AdsVideoCheckCount = 0;
   double AdsVideoCheckTime = 0.0;
   int32_t ShowRewardAdsCount = 0;
-  bool IsAdsDataLoadComplete = false;                         // remote ad configuration
+  bool IsAdsDataLoadComplete = false;  // remote ad configuration
+  // One network's share of a kind of ad in the player's tier: `type` is the network key ("GA",
+  // "FA"), `percent` its share. The lists are sorted by percent, highest first.
+  struct VideoAdsData {
+    std::string type;
+    int32_t percent = 0;
+  };
+  struct PanelAdsData {
+    std::string type;
+    int32_t percent = 0;
+  };
+  struct BannerAdsData {
+    std::string type;
+    int32_t percent = 0;
+  };
+  std::vector<VideoAdsData> VideoAdsDataList;
+  std::vector<PanelAdsData> PanelAdsDataList;
+  std::vector<BannerAdsData> BannerAdsDataList;
   std::vector<int32_t> _check_param{50, 100, 200, 400, 800};  // achievements
   std::vector<std::string> _gpgsIds{AchievementIds()};        // achievements, by position with the above
 
@@ -105,6 +122,11 @@ class DataManager : public Singleton::SB<DataManager> {
   void SetDeviceId(const std::string& id);
   void SetUserId(const std::string& id);
   void AddPlayCount();
+  // Ad pacing: each passes (and restarts its count and clock) once enough play has gone by since
+  // it last passed: the interstitial's after 7 runs or 300 s, the video's after 20 runs and 600 s.
+  bool CheckShowAdsInterstitialActivity();
+  bool CheckShowAdsVidoeActivity();
+  void SetShowRewardAdsCount();  // one more watched video, this process and in total
   void SetScore(int32_t score);
   bool CheckRatingActivity() const;
   void CheckAchievements();  // Achievements.cpp
