@@ -1,9 +1,17 @@
-// Offscreen rendering: frames per second of a heavy frame (every obstacle row filled, items,
-// effects and the full title UI over it), and the start-up time to the first presented frame.
+// Offscreen rendering at 720 x 1280: frames per second of the heavy frame (the title screen's full
+// UI over the playfield with 200 extra lit meshes, opaque and blended, in three queues) and of its
+// floor, a clear-only frame of the same renderer with nothing to draw (both read the frame back,
+// so the driver finishes it); then the start-up time to the first presented frame.
+//   render_bench [--heavy-png FILE]   (FILE: the heavy frame as a PNG, to compare pictures)
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
 
+#include "bench/FloorRatio.h"
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -16,6 +24,14 @@ namespace {
 
 using namespace rebound;
 
+std::string heavyPng;  // from --heavy-png
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 std::unique_ptr<Context> GameContext(const testing::TempFolder& data) {
   auto ctx = std::make_unique<Context>();
   ctx->log.SetEcho(false);
@@ -25,19 +41,39 @@ std::unique_ptr<Context> GameContext(const testing::TempFolder& data) {
   return ctx;
 }
 
+GlesRenderer* AttachRenderer(Context& ctx) {
+  RendererOptions o;
+  o.offscreen = true;
+  auto r = GlesRenderer::Create(ctx, o);
+  GlesRenderer* renderer = r.get();
+  ctx.renderer = std::move(r);
+  return renderer;
+}
+
+void MeasureFrames(benchmark::State& state, GlesRenderer& renderer) {
+  Image frame;
+  const double cpuBefore = ProcessCpuSeconds();
+  for (auto _ : state) {
+    renderer.Render();
+    renderer.ReadFrame(frame);
+    benchmark::DoNotOptimize(frame.rgba[0]);
+  }
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // The driver's own threads do most of the work: their CPU time per frame, which a busy machine
+  // stretches less than the wall time.
+  state.counters["all_threads_cpu_ms"] =
+      (ProcessCpuSeconds() - cpuBefore) * 1e3 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+
 void BM_HeavyFrame(benchmark::State& state) {
   const testing::TempFolder data("rebound-render-bench");
   auto ctx = GameContext(data);
-  RendererOptions o;
-  o.offscreen = true;
-  auto r = GlesRenderer::Create(*ctx, o);
-  GlesRenderer* renderer = r.get();
-  ctx->renderer = std::move(r);
+  GlesRenderer* renderer = AttachRenderer(*ctx);
   Engine engine(*ctx, std::make_unique<FixedClock>(60.0f));
   game::InstallGame(*ctx);
   game::StartGame(*ctx, game::FirstScene::Main);
   engine.RunFrames(3);
-  // 200 extra lit meshes over the playfield, in three queues.
   static const Material kMats[3] = {{"a", {0.9f, 0.3f, 0.3f, 1}, "", 2000},
                                     {"b", {0.3f, 0.9f, 0.5f, 0.6f}, "", 3000, true},
                                     {"c", {0.3f, 0.5f, 0.9f, 1}, "", 2450}};
@@ -49,24 +85,27 @@ void BM_HeavyFrame(benchmark::State& state) {
     m->mesh = i % 2 ? MeshKind::Sphere : MeshKind::Box;
     m->SetSharedMaterial(&kMats[i % 3]);
   }
-  for (auto _ : state) {
+  if (!heavyPng.empty()) {
     renderer->Render();
-    benchmark::DoNotOptimize(renderer->ReadFrame().rgba[0]);
+    renderer->SaveScreenshot(heavyPng);
   }
-  state.counters["fps"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  MeasureFrames(state, *renderer);
   ctx->world.DestroyAll();
 }
 BENCHMARK(BM_HeavyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClearFrame(benchmark::State& state) {
+  const testing::TempFolder data("rebound-render-bench");
+  auto ctx = GameContext(data);
+  MeasureFrames(state, *AttachRenderer(*ctx));
+}
+BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
   const testing::TempFolder data("rebound-render-bench");
   for (auto _ : state) {
     auto ctx = GameContext(data);
-    RendererOptions o;
-    o.offscreen = true;
-    auto r = GlesRenderer::Create(*ctx, o);
-    ctx->renderer = std::move(r);
+    AttachRenderer(*ctx);
     Engine engine(*ctx, std::make_unique<FixedClock>(60.0f));
     game::InstallGame(*ctx);
     game::StartGame(*ctx, game::FirstScene::Main);
@@ -78,4 +117,14 @@ BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--heavy-png") == 0 && i + 1 < argc)
+      heavyPng = argv[++i];
+    else
+      argv[kept++] = argv[i];
+  }
+  return rebound::bench::RunWithFloorRatios(kept, argv, {{"BM_HeavyFrame", "BM_ClearFrame"}});
+}

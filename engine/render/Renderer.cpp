@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -70,6 +71,12 @@ Mat4 ModelMatrix(const GameObject* go) {
   return out;
 }
 
+float Determinant3(const Mat4& m) {
+  return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+         m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+         m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+}
+
 // World to camera space; the camera looks along its +z with +y up.
 Mat4 ViewMatrix(const GameObject* cam) {
   const Mat3 r = cam->rotation();
@@ -107,6 +114,8 @@ Mat4 ProjectionMatrix(const Camera& c, float aspect) {
 }
 
 // ---- 2. meshes: position, normal, uv ----
+// Every closed mesh winds its triangles alike (counter-clockwise on screen seen from outside, as
+// the box's faces come out), so that the scene pass can cull their far side.
 struct Vertex {
   float px, py, pz, nx, ny, nz, u, v;
 };
@@ -146,12 +155,15 @@ void BuildSphere(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
                    1 - static_cast<float>(r) / rings});
     }
   }
+  // Each cell is two triangles; at the poles one of them has two corners on the pole and no area,
+  // and is left out (it would still cost the rasteriser its set-up).
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < segs; ++s) {
       const auto a = static_cast<uint16_t>(r * (segs + 1) + s), b = static_cast<uint16_t>(a + segs + 1);
-      for (uint16_t k : {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b,
-                         static_cast<uint16_t>(b + 1)})
-        idx.push_back(k);
+      if (r != 0)
+        for (uint16_t k : {a, b, static_cast<uint16_t>(a + 1)}) idx.push_back(k);
+      if (r != rings - 1)
+        for (uint16_t k : {static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(b + 1)}) idx.push_back(k);
     }
 }
 
@@ -164,7 +176,7 @@ void BuildCylinder(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
   }
   for (int s = 0; s < segs; ++s) {
     const auto a = static_cast<uint16_t>(2 * s);
-    for (int k : {0, 1, 2, 2, 1, 3}) idx.push_back(static_cast<uint16_t>(a + k));
+    for (int k : {0, 2, 1, 2, 3, 1}) idx.push_back(static_cast<uint16_t>(a + k));
   }
   for (float y : {-1.0f, 1.0f}) {  // caps
     const auto centre = static_cast<uint16_t>(v.size());
@@ -174,7 +186,8 @@ void BuildCylinder(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
       v.push_back({x * 0.5f, y, z * 0.5f, 0, y, 0, 0.5f + x / 2, 0.5f + z / 2});
     }
     for (int s = 0; s < segs; ++s)
-      for (int k : {0, s + 1, s + 2}) idx.push_back(static_cast<uint16_t>(centre + k));
+      for (int k : {0, y < 0 ? s + 2 : s + 1, y < 0 ? s + 1 : s + 2})
+        idx.push_back(static_cast<uint16_t>(centre + k));
   }
 }
 
@@ -219,32 +232,40 @@ void main() {
   gl_Position = uViewProj * w;
 })";
 
-const char* kMeshFS = R"(#version 300 es
-precision mediump float;
+// Built four ways (with or without TEXTURED and LIT), so that no draw pays for a branch it never
+// takes. highp: Mesa's software rasteriser runs mediump as 16-bit floats, several times slower on
+// the CPU (and its normalize() of a short normal then gives black dots); ES 3.0 GPUs have highp.
+// The highlight's power of 40 and the rim's cube are products: the rasteriser's pow() is a log
+// and an exponential per pixel.
+const char* kMeshFS = R"(
+precision highp float;
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUV;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform int uHasTex;
-uniform int uUnlit;
 uniform vec3 uCamPos;
 out vec4 oColor;
 void main() {
   vec4 c = uColor;
-  if (uHasTex == 1) c *= texture(uTex, vUV);
-  if (uUnlit == 0) {
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(uCamPos - vWorld);
-    if (dot(n, v) < 0.0) n = -n;
-    vec3 l = normalize(vec3(-0.35, 0.8, -0.5));
-    float diff = max(dot(n, l), 0.0);
-    float hemi = 0.5 + 0.5 * n.y;
-    vec3 ambient = mix(vec3(0.32, 0.30, 0.36), vec3(0.55, 0.58, 0.66), hemi);
-    float specular = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.35;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-    c.rgb = c.rgb * (ambient + 0.65 * diff) + vec3(specular + rim);
-  }
+#if TEXTURED
+  c *= texture(uTex, vUV);
+#endif
+#if LIT
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uCamPos - vWorld);
+  if (dot(n, v) < 0.0) n = -n;
+  vec3 l = normalize(vec3(-0.35, 0.8, -0.5));
+  float diff = max(dot(n, l), 0.0);
+  float hemi = 0.5 + 0.5 * n.y;
+  vec3 ambient = mix(vec3(0.32, 0.30, 0.36), vec3(0.55, 0.58, 0.66), hemi);
+  float h = max(dot(n, normalize(l + v)), 0.0);
+  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h32 = h8 * h8 * h8 * h8;
+  float specular = h32 * h8 * 0.35;
+  float r = 1.0 - max(dot(n, v), 0.0);
+  float rim = r * r * r * 0.18;
+  c.rgb = c.rgb * (ambient + 0.65 * diff) + vec3(specular + rim);
+#endif
   oColor = c;
 })";
 
@@ -261,29 +282,31 @@ void main() {
   gl_Position = vec4(p.x / 360.0 - 1.0, 1.0 - p.y / 640.0, 0.0, 1.0);
 })";
 
-// uMode: 0 shape only, 1 shape x RGBA texture, 2 alpha mask (text, glyphs).
-const char* kUiFS = R"(#version 300 es
-precision mediump float;
+// Built once per MODE: 0 shape only, 1 shape x RGBA texture, 2 alpha mask (text, glyphs). highp
+// as for meshes; mediump also quantises the edge of a shape a few hundred pixels across.
+const char* kUiFS = R"(
+precision highp float;
 in vec2 vLocal;
 in vec2 vUV;
 uniform vec4 uColor;
 uniform vec2 uSize;
 uniform float uRadius;
 uniform float uPixel;  // screen pixels per canvas pixel
-uniform int uMode;
 uniform sampler2D uTex;
 out vec4 oColor;
 void main() {
   vec4 c = uColor;
-  if (uMode == 2) {
-    c.a *= texture(uTex, vUV).r;
-  } else {
-    vec2 p = (vLocal - 0.5) * uSize;
-    vec2 q = abs(p) - uSize * 0.5 + uRadius;
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-    c.a *= clamp(0.5 - d * uPixel, 0.0, 1.0);
-    if (uMode == 1) c *= texture(uTex, vUV);
-  }
+#if MODE == 2
+  c.a *= texture(uTex, vUV).r;
+#else
+  vec2 p = (vLocal - 0.5) * uSize;
+  vec2 q = abs(p) - uSize * 0.5 + uRadius;
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+  c.a *= clamp(0.5 - d * uPixel, 0.0, 1.0);
+#if MODE == 1
+  c *= texture(uTex, vUV);
+#endif
+#endif
   if (c.a <= 0.0) discard;
   oColor = c;
 })";
@@ -316,6 +339,76 @@ GLuint Link(const char* vs, const char* fs) {
   return p;
 }
 
+// A build of a fragment shader whose source starts below its #version and #define lines, with
+// its sampler on texture unit 0.
+GLuint LinkBuild(const char* vs, const std::string& defines, const char* fsBody) {
+  const GLuint id = Link(vs, ("#version 300 es\n" + defines + fsBody).c_str());
+  glUseProgram(id);
+  glUniform1i(glGetUniformLocation(id, "uTex"), 0);
+  glUseProgram(0);
+  return id;
+}
+
+// One build of the UI shader, by mode, and where its uniforms are.
+enum UiMode { kUiShape = 0, kUiShapeTexture = 1, kUiMask = 2 };
+struct UiProgram {
+  GLuint id = 0;
+  GLint uRect = -1, uUV = -1, uColor = -1, uSize = -1, uRadius = -1, uPixel = -1;
+};
+
+// Where each named uniform of a program is.
+void Locate(GLuint program, std::initializer_list<std::pair<GLint*, const char*>> uniforms) {
+  for (const auto& [where, name] : uniforms) *where = glGetUniformLocation(program, name);
+}
+
+UiProgram LinkUiProgram(UiMode mode) {
+  UiProgram p;
+  p.id = LinkBuild(kUiVS, "#define MODE " + std::to_string(static_cast<int>(mode)) + "\n", kUiFS);
+  Locate(p.id, {{&p.uRect, "uRect"},
+                {&p.uUV, "uUVRect"},
+                {&p.uColor, "uColor"},
+                {&p.uSize, "uSize"},
+                {&p.uRadius, "uRadius"},
+                {&p.uPixel, "uPixel"}});
+  return p;
+}
+
+// One build of the mesh shader and where its uniforms are.
+struct MeshProgram {
+  GLuint id = 0;
+  GLint uViewProj = -1, uCamPos = -1, uModel = -1, uColor = -1;
+};
+
+int MeshProgramIndex(bool textured, bool lit) { return (textured ? 1 : 0) | (lit ? 2 : 0); }
+
+MeshProgram LinkMeshProgram(bool textured, bool lit) {
+  const std::string defines =
+      std::string("#define TEXTURED ") + (textured ? "1" : "0") + "\n#define LIT " + (lit ? "1" : "0") + "\n";
+  MeshProgram p;
+  p.id = LinkBuild(kMeshVS, defines, kMeshFS);
+  Locate(
+      p.id,
+      {{&p.uViewProj, "uViewProj"}, {&p.uCamPos, "uCamPos"}, {&p.uModel, "uModel"}, {&p.uColor, "uColor"}});
+  return p;
+}
+
+// One draw of the scene pass, in the order they are drawn.
+struct SceneItem {
+  const MeshRenderer* r;
+  const Material* m;
+  int queue;
+  float depth;
+  bool blend;
+};
+
+// What the scene pass last set, so that a run of like draws changes nothing between them; -1 and
+// 0 stand for "not set yet" at the start of each pass.
+struct MeshState {
+  int program = -1, cull = -1;
+  int blend = -1;
+  GLuint texture = 0, vao = 0;
+};
+
 struct Texture {
   GLuint id = 0;
   int w = 0, h = 0;
@@ -332,7 +425,8 @@ struct GlesRenderer::Impl : public InputSource {
   SDL_GLContext gl = nullptr;
   bool ttfOpen = false;
   GLuint fbo = 0, fboColor = 0, fboDepth = 0;
-  GLuint meshProgram = 0, uiProgram = 0;
+  MeshProgram meshPrograms[4];  // by MeshProgramIndex
+  UiProgram uiPrograms[3];      // by UiMode
   GLuint uiVao = 0, uiVbo = 0;
   Mesh meshes[5];
   std::map<std::pair<bool, int>, TTF_Font*> fonts;
@@ -349,8 +443,12 @@ struct GlesRenderer::Impl : public InputSource {
   uint64_t frame = 0;
   // Canvas placement in the drawable, in drawable pixels (origin bottom-left for GL).
   int vx = 0, vy = 0, vw = kCanvasW, vh = kCanvasH;
-  Pointer pointer;  // mouse or touch as the finger; taps on controls
+  bool letterboxed = false;  // the canvas leaves bars of the drawable uncovered
+  Pointer pointer;           // mouse or touch as the finger; taps on controls
   std::vector<UiNode> nodes;
+  // The scene pass's lists, kept between frames so that drawing allocates nothing once warm.
+  std::vector<SceneItem> sceneItems;
+  std::vector<MeshRenderer*> foundRenderers;
   // The last place the window had while neither full screen nor maximised: what is kept for the
   // next run, whatever state the window is in when it closes.
   std::optional<WindowGeometry> windowed;
@@ -388,8 +486,8 @@ GlesRenderer::Impl::~Impl() {
     }
     glDeleteBuffers(1, &uiVbo);
     glDeleteVertexArrays(1, &uiVao);
-    glDeleteProgram(meshProgram);
-    glDeleteProgram(uiProgram);
+    for (const MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
+    for (const UiProgram& p : uiPrograms) glDeleteProgram(p.id);
     if (fbo) {
       glDeleteFramebuffers(1, &fbo);
       glDeleteRenderbuffers(1, &fboColor);
@@ -461,8 +559,10 @@ void GlesRenderer::Impl::Open() {
       throw std::runtime_error("offscreen framebuffer is incomplete");
   }
 
-  meshProgram = Link(kMeshVS, kMeshFS);
-  uiProgram = Link(kUiVS, kUiFS);
+  for (bool textured : {false, true})
+    for (bool lit : {false, true})
+      meshPrograms[MeshProgramIndex(textured, lit)] = LinkMeshProgram(textured, lit);
+  for (UiMode m : {kUiShape, kUiShapeTexture, kUiMask}) uiPrograms[m] = LinkUiProgram(m);
   std::vector<Vertex> v;
   std::vector<uint16_t> idx;
   BuildBox(v, idx);
@@ -598,6 +698,7 @@ const Texture* GlesRenderer::Impl::TextTexture(const std::string& text, int px, 
 void GlesRenderer::Impl::ComputeViewport() {
   if (options.offscreen) {
     vx = vy = 0, vw = kCanvasW, vh = kCanvasH;
+    letterboxed = false;
     return;
   }
   int dw = 0, dh = 0;
@@ -607,6 +708,7 @@ void GlesRenderer::Impl::ComputeViewport() {
   vh = std::max(1, static_cast<int>(std::lround(kCanvasH * scale)));
   vx = (dw - vw) / 2;
   vy = (dh - vh) / 2;
+  letterboxed = vw != dw || vh != dh;
 }
 
 void GlesRenderer::Impl::RenderFrame() {
@@ -614,9 +716,11 @@ void GlesRenderer::Impl::RenderFrame() {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   ComputeViewport();
   glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, 100000, 100000);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the letterbox bars
+  if (letterboxed) {  // the bars; the scene pass clears the canvas itself
+    glViewport(0, 0, 100000, 100000);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -643,70 +747,83 @@ void GlesRenderer::Impl::DrawScene() {
   const Mat4 view = ViewMatrix(camGo);
   const Mat4 viewProj = ProjectionMatrix(*cam, static_cast<float>(kCanvasW) / kCanvasH) * view;
 
-  struct Item {
-    const MeshRenderer* r;
-    const Material* m;
-    int queue;
-    float depth;
-    bool blend;
-  };
-  std::vector<Item> items;
+  sceneItems.clear();
   static const Material kDefault{};
   for (GameObject* root : ctx->world.RootObjects()) {
-    std::vector<MeshRenderer*> found;
-    root->GetComponentsInChildren(found, false);
-    for (const MeshRenderer* r : found) {
+    foundRenderers.clear();
+    root->GetComponentsInChildren(foundRenderers, false);
+    for (const MeshRenderer* r : foundRenderers) {
       if (!r->isActiveAndEnabled() || r->mesh == MeshKind::None) continue;
       const Material* m = r->sharedMaterial() ? r->sharedMaterial() : &kDefault;
       const Vec3 p = r->gameObject()->position();
       const float depth = view.at(2, 0) * p.x + view.at(2, 1) * p.y + view.at(2, 2) * p.z + view.at(2, 3);
       const bool blend = m->transparent || m->color.a < 0.999f || m->renderQueue >= 2500;
-      items.push_back({r, m, m->renderQueue, depth, blend});
+      sceneItems.push_back({r, m, m->renderQueue, depth, blend});
     }
   }
   // Queue order; within a blended queue, far to near.
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+  std::stable_sort(sceneItems.begin(), sceneItems.end(), [](const SceneItem& a, const SceneItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.blend && b.blend) return a.depth > b.depth;
     return false;
   });
 
-  glUseProgram(meshProgram);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);
-  glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProj"), 1, GL_FALSE, viewProj.m);
   const Vec3 cp = camGo->position();
-  glUniform3f(glGetUniformLocation(meshProgram, "uCamPos"), cp.x, cp.y, cp.z);
-  glUniform1i(glGetUniformLocation(meshProgram, "uTex"), 0);
-  const GLint uModel = glGetUniformLocation(meshProgram, "uModel");
-  const GLint uColor = glGetUniformLocation(meshProgram, "uColor");
-  const GLint uHasTex = glGetUniformLocation(meshProgram, "uHasTex");
-  const GLint uUnlit = glGetUniformLocation(meshProgram, "uUnlit");
-  for (const Item& it : items) {
-    const Mat4 model = ModelMatrix(it.r->gameObject());
-    glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m);
-    glUniform4f(uColor, it.m->color.r, it.m->color.g, it.m->color.b, it.m->color.a);
+  bool cameraSet[4] = {false, false, false, false};
+  MeshState state;
+  for (const SceneItem& it : sceneItems) {
     const Texture* tex = it.m->texture.empty() ? nullptr : FileTexture(it.m->texture);
-    glUniform1i(uHasTex, tex ? 1 : 0);
-    if (tex) {
+    const int which = MeshProgramIndex(tex != nullptr, !it.m->unlit);
+    const MeshProgram& program = meshPrograms[which];
+    if (which != state.program) {
+      glUseProgram(program.id);
+      state.program = which;
+      if (!cameraSet[which]) {
+        cameraSet[which] = true;
+        glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, viewProj.m);
+        glUniform3f(program.uCamPos, cp.x, cp.y, cp.z);
+      }
+    }
+    const Mat4 model = ModelMatrix(it.r->gameObject());
+    glUniformMatrix4fv(program.uModel, 1, GL_FALSE, model.m);
+    glUniform4f(program.uColor, it.m->color.r, it.m->color.g, it.m->color.b, it.m->color.a);
+    if (tex && tex->id != state.texture) {
       glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, tex->id);
+      glBindTexture(GL_TEXTURE_2D, state.texture = tex->id);
     }
-    glUniform1i(uUnlit, it.m->unlit ? 1 : 0);
-    if (it.blend) {
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-    } else {
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
+    if (it.blend != state.blend) {
+      state.blend = it.blend;
+      if (it.blend) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
     }
-    const Mesh& mesh = meshes[static_cast<int>(it.r->mesh)];
-    glBindVertexArray(mesh.vao);
+    // The far side of a closed opaque mesh is always behind its near side: culling it halves the
+    // triangles the rasteriser sets up. Blended meshes show their far side through the near one,
+    // and a quad is seen from both sides. A mirroring scale turns the winding over.
+    const MeshKind kind = it.r->mesh;
+    const bool closed = kind == MeshKind::Box || kind == MeshKind::Sphere || kind == MeshKind::Cylinder;
+    const int cull = !closed || it.blend ? 0 : Determinant3(model) < 0 ? 2 : 1;
+    if (cull != state.cull) {
+      if (cull == 0) glDisable(GL_CULL_FACE);
+      if (state.cull <= 0 && cull != 0) glEnable(GL_CULL_FACE);
+      if (cull != 0) glFrontFace(cull == 1 ? GL_CCW : GL_CW);
+      state.cull = cull;
+    }
+    const Mesh& mesh = meshes[static_cast<int>(kind)];
+    if (mesh.vao != state.vao) glBindVertexArray(state.vao = mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
   }
   glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
 }
@@ -715,27 +832,33 @@ void GlesRenderer::Impl::DrawUi() {
   CollectUi(*ctx, nodes);
   if (nodes.empty()) return;
   const float pixel = static_cast<float>(vh) / kCanvasH;
-  glUseProgram(uiProgram);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(uiVao);
   glActiveTexture(GL_TEXTURE0);
-  glUniform1i(glGetUniformLocation(uiProgram, "uTex"), 0);
-  glUniform1f(glGetUniformLocation(uiProgram, "uPixel"), pixel);
-  const GLint uRect = glGetUniformLocation(uiProgram, "uRect");
-  const GLint uUV = glGetUniformLocation(uiProgram, "uUVRect");
-  const GLint uColor = glGetUniformLocation(uiProgram, "uColor");
-  const GLint uSize = glGetUniformLocation(uiProgram, "uSize");
-  const GLint uRadius = glGetUniformLocation(uiProgram, "uRadius");
-  const GLint uMode = glGetUniformLocation(uiProgram, "uMode");
-  auto quad = [&](float x, float y, float w, float h, Color c, int mode, float radius) {
-    glUniform4f(uRect, x, y, w, h);
-    glUniform4f(uColor, c.r, c.g, c.b, c.a);
-    glUniform2f(uSize, w, h);
-    glUniform1f(uRadius, std::min(radius, std::min(w, h) / 2));
-    glUniform1i(uMode, mode);
+  int current = -1;
+  bool pixelSet[3] = {false, false, false};
+  // uv: where the quad's corners are in the bound texture (modes with a texture).
+  auto quad = [&](float x, float y, float w, float h, Color c, UiMode mode, float radius, const float* uv) {
+    if (c.a <= 0) return;  // every pixel would be discarded
+    const UiProgram& p = uiPrograms[mode];
+    if (mode != current) {
+      glUseProgram(p.id);
+      current = mode;
+      if (!pixelSet[mode]) {
+        pixelSet[mode] = true;
+        glUniform1f(p.uPixel, pixel);
+      }
+    }
+    glUniform4f(p.uRect, x, y, w, h);
+    if (uv) glUniform4f(p.uUV, uv[0], uv[1], uv[2], uv[3]);
+    glUniform4f(p.uColor, c.r, c.g, c.b, c.a);
+    glUniform2f(p.uSize, w, h);
+    glUniform1f(p.uRadius, std::min(radius, std::min(w, h) / 2));
     glDrawArrays(GL_TRIANGLES, 0, 6);
   };
+  static constexpr float kWholeTexture[4] = {0, 0, 1, 1};
+  static constexpr float kBottomUpTexture[4] = {0, 1, 1, -1};  // uploaded bottom-up, drawn top-down
   // A text texture is made at screen resolution; placed in canvas units it is px / pixel big.
   auto drawText = [&](const Texture* t, const UiRect& r, Label::Align align, Color c) {
     const float w = t->w / pixel, h = t->h / pixel;
@@ -746,8 +869,7 @@ void GlesRenderer::Impl::DrawUi() {
       x = r.x + r.w - w;
     const float y = r.y + (r.h - h) / 2;
     glBindTexture(GL_TEXTURE_2D, t->id);
-    glUniform4f(uUV, 0, 0, 1, 1);
-    quad(std::round(x * pixel) / pixel, std::round(y * pixel) / pixel, w, h, c, 2, 0);
+    quad(std::round(x * pixel) / pixel, std::round(y * pixel) / pixel, w, h, c, kUiMask, 0, kWholeTexture);
   };
   for (const UiNode& n : nodes) {
     const UiRect& r = n.rect;
@@ -762,11 +884,9 @@ void GlesRenderer::Impl::DrawUi() {
           drawText(t, r, Label::Align::Center, s->color);
       } else if (const Texture* t = s->texture.empty() ? nullptr : FileTexture(s->texture)) {
         glBindTexture(GL_TEXTURE_2D, t->id);
-        glUniform4f(uUV, 0, 1, 1, -1);  // uploaded bottom-up, drawn top-down
-        quad(r.x, r.y, r.w, r.h, s->color, 1, radius);
+        quad(r.x, r.y, r.w, r.h, s->color, kUiShapeTexture, radius, kBottomUpTexture);
       } else {
-        glUniform4f(uUV, 0, 0, 1, 1);
-        quad(r.x, r.y, r.w, r.h, s->color, 0, radius);
+        quad(r.x, r.y, r.w, r.h, s->color, kUiShape, radius, nullptr);
       }
     }
     if (const Label* l = n.go->GetComponent<Label>(); l && l->isActiveAndEnabled() && !l->text.empty()) {
@@ -964,18 +1084,23 @@ bool GlesRenderer::fullscreen() const {
 // ---- 7. read-back ----
 Image GlesRenderer::ReadFrame() const {
   Image img;
+  ReadFrame(img);
+  return img;
+}
+
+void GlesRenderer::ReadFrame(Image& img) const {
   img.width = impl_->vw;
   img.height = impl_->vh;
   img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
-  std::vector<uint8_t> rows(img.rgba.size());
   glBindFramebuffer(GL_FRAMEBUFFER, impl_->fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(impl_->vx, impl_->vy, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  glReadPixels(impl_->vx, impl_->vy, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  // GL rows are bottom-up: swap them in place, a row at a time.
   const size_t stride = static_cast<size_t>(img.width) * 4;
-  for (int y = 0; y < img.height; ++y)  // GL rows are bottom-up
-    std::copy_n(rows.data() + static_cast<size_t>(img.height - 1 - y) * stride, stride,
-                img.rgba.data() + y * stride);
-  return img;
+  for (int top = 0, bottom = img.height - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(img.rgba.begin() + static_cast<std::ptrdiff_t>(top * stride),
+                     img.rgba.begin() + static_cast<std::ptrdiff_t>((top + 1) * stride),
+                     img.rgba.begin() + static_cast<std::ptrdiff_t>(bottom * stride));
 }
 
 void GlesRenderer::SaveScreenshot(const std::string& path) const { WritePng(path, ReadFrame()); }

@@ -54,8 +54,10 @@ class GlesRenderer : public RenderSystem {
   // Headless runs that only want the last frame turn per-frame drawing off and call Render.
   void SetDrawEachFrame(bool on) { drawEachFrame_ = on; }
   void Render();
-  // The canvas area of the last rendered frame.
+  // The canvas area of the last rendered frame; the second form reuses `into`'s storage, so a
+  // caller reading every frame allocates nothing once warm.
   Image ReadFrame() const;
+  void ReadFrame(Image& into) const;
   // Throws std::runtime_error when the file cannot be written.
   void SaveScreenshot(const std::string& path) const;
   uint64_t framesPresented() const { return presented_; }

@@ -102,6 +102,36 @@ TEST_F(RenderTest, PlayfieldAndUiDrawWhereExpected) {
   }
 }
 
+// The renderer skips the far side of closed opaque meshes: what it keeps must still hide a marker
+// inside them, turned or mirrored; a quad has no inside and covers what is behind it from either side.
+TEST_F(RenderTest, OpaqueMeshesHideWhatIsBehindTheirNearSide) {
+  struct Case {
+    const char* name;
+    MeshKind kind;
+    Vec3 scale, euler;
+  };
+  const Case cases[] = {
+      {"box", MeshKind::Box, {3, 3, 3}, {25, 35, 0}},
+      {"mirrored box", MeshKind::Box, {-3, 3, 3}, {25, 35, 0}},
+      {"sphere", MeshKind::Sphere, {3, 3, 3}, {25, 35, 0}},
+      {"mirrored sphere", MeshKind::Sphere, {3, -3, 3}, {25, 35, 0}},
+      {"cylinder", MeshKind::Cylinder, {3, 3, 3}, {25, 35, 0}},
+      {"mirrored cylinder", MeshKind::Cylinder, {3, 3, -3}, {25, 35, 0}},
+      {"quad", MeshKind::Quad, {3, 3, 1}, {0, 0, 0}},
+      {"quad from behind", MeshKind::Quad, {3, 3, 1}, {0, 180, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.world.DestroyAll();
+    ctx.world.Reclaim();
+    AddCamera(kBackground);
+    AddMesh("marker", MeshKind::Box, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, kBlue);
+    const Vec3 at = c.kind == MeshKind::Quad ? Vec3{0, 0, -1} : Vec3{0, 0, 0};
+    AddMesh("mesh", c.kind, at, c.scale, kRed)->gameObject()->SetLocalEulerAngles(c.euler);
+    EXPECT_TRUE(Near(Frame().At(360, 640), kRed));
+  }
+}
+
 TEST_F(RenderTest, RenderQueueDecidesWhatIsOnTop) {
   AddCamera(kBackground);
   MeshRenderer* a = AddMesh("a", MeshKind::Quad, {0, 0, 0}, {4, 4, 1}, kRed, 3000);
