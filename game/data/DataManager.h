@@ -20,6 +20,12 @@
 //   any file is touched. Temporaries an interrupted save left beside the file go at start.
 // - The first save of a launch that cannot be written is told to the player once (SaveProblem);
 //   Save_GameInfo still raises it, and every failure is logged by its caller.
+// - The remote ad configuration (AdsModuleData.cpp) paces its geo-IP retries: an unsuccessful
+//   answer waits 1 s, doubling to 64 s, before the next attempt, and a rate-limit answer (HTTP 429)
+//   waits the server's Retry-After (at least that pause, at most 10 minutes). Any other HTTP error
+//   status ends the chain as a transport error does. An attempt past its 10 s starts one further
+//   attempt, not one every frame once that one has ended. A second pass of the chain (a late
+//   answer after a time-out) replaces the three network lists instead of appending to them.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -28,6 +34,7 @@
 #include <vector>
 
 #include "engine/services/Analytics.h"
+#include "game/ads/SheetManager.h"
 #include "game/core/Singleton.h"
 #include "game/data/SaveFile.h"
 #include "game/data/TimeText.h"
@@ -70,9 +77,29 @@ class DataManager : public Singleton::SB<DataManager> {
   int32_t AdsVideoCheckCount = 0;
   double AdsVideoCheckTime = 0.0;
   int32_t ShowRewardAdsCount = 0;
-  bool IsAdsDataLoadComplete = false;                         // remote ad configuration
   std::vector<int32_t> _check_param{50, 100, 200, 400, 800};  // achievements
   std::vector<std::string> _gpgsIds{AchievementIds()};        // achievements, by position with the above
+
+  // --- the remote ad configuration (AdsModuleData.cpp) ---
+  // A network's share of one kind of ad; the three kinds have records of the same shape.
+  struct AdsShareData {
+    std::string type;  // the network key ("GA", "FA")
+    int32_t percent = 0;
+  };
+  struct VideoAdsData : AdsShareData {};
+  struct PanelAdsData : AdsShareData {};
+  struct BannerAdsData : AdsShareData {};
+  // The geo-IP answer; other keys are ignored.
+  struct GeoData {
+    static constexpr const char* SuccessResult = "success";
+    std::string status;
+    std::string countryCode;
+  };
+  bool IsAdsDataLoadComplete = false;          // the chain has ended in this process
+  std::vector<VideoAdsData> VideoAdsDataList;  // the tier's networks, highest percentage first
+  std::vector<PanelAdsData> PanelAdsDataList;
+  std::vector<BannerAdsData> BannerAdsDataList;
+  SheetManager::CountryCodeInfoData CurrentCountryCodeData;
 
   // --- the play clock ---
   std::optional<rebound::AnalyticsMap> EventData_LogIn;
@@ -121,6 +148,15 @@ class DataManager : public Singleton::SB<DataManager> {
   void ErrorCallback(const std::string& msg);
   static constexpr const char* kLoadedDataRefused = " LoadSuccess ... Saved Data refused :: ";
 
+  // --- remote ad configuration operations ---
+  rebound::Task InitTotalAdsManager();  // started by Initialize
+  void AdsModuleDataLoad();
+  rebound::Task GetGeoIP();  // one attempt
+  void GetAdsModuleData(const std::string& countryCode);
+  void CountryCodeDataSingleCallback(const std::vector<SheetManager::CountryCodeInfoData>& countryCodeArray);
+  void RetrieveAdsDataListCallback(const std::vector<SheetManager::AdsInfoData>& adsInfoArray);
+  void SetAdsModuleComplete(const std::string& msg);  // no flow calls it
+
   // --- play clock operations ---
   double CurrentPlayTime() const { return _currentPlayTime; }
   void SetCurrentPlayTime(double t) { _currentPlayTime = t; }
@@ -148,6 +184,9 @@ class DataManager : public Singleton::SB<DataManager> {
   // nothing changed), written atomically, then every saved value taken from it.
   void Replace_GameInfo(const std::string& text);
   SaveKey Key() const { return CheckedSaveKey(aesKey, aesIV); }
+  // The ad configuration's ends: both completion flags, and the `adconfig` trace line.
+  void SetAdsDataFlags();
+  void TraceAdsConfig() const;
 
   static std::vector<std::string> AchievementIds();  // the GPGSIds achievements, in table order
   int32_t _achievementsCnt = 5;
@@ -156,6 +195,9 @@ class DataManager : public Singleton::SB<DataManager> {
   bool _isConnected = false;
   bool _isReConnectionCheckInterval = false;
   bool _lastLog = false;
+  GeoData _geoData;
+  int _geoIpAttempts = 0;         // attempts started in this process
+  double _geoIpRetryPause = 1.0;  // seconds before the next retry of an unsuccessful answer
 };
 
 }  // namespace game
