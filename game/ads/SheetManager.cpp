@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/core/Context.h"
 #include "engine/platform/JsonText.h"
@@ -64,26 +65,27 @@ class RowReader {
   size_t index_;
 };
 
-SheetManager::CountryCodeInfoData ReadCountryRow(const RowReader& r) {
-  SheetManager::CountryCodeInfoData d;
-  r.Read("COUNTRY", d.COUNTRY);
-  r.Read("ISO_CODES_1", d.ISO_CODES_1);
-  r.Read("TEAR", d.TEAR);
+// A record read key by key: each pair is a JSON key and the field it fills.
+template <class Row, class... T>
+Row ReadRow(const RowReader& r, std::pair<const char*, T Row::*>... fields) {
+  Row d;
+  (r.Read(fields.first, d.*fields.second), ...);
   return d;
 }
 
-SheetManager::AdsInfoData ReadAdsRow(const RowReader& r) {
-  SheetManager::AdsInfoData d;
-  r.Read("tear", d.tear);
-  r.Read("vp", d.vp);
-  r.Read("type", d.type);
-  r.Read("vs", d.vs);
-  r.Read("v", d.v);
-  r.Read("ps", d.ps);
-  r.Read("p", d.p);
-  r.Read("bs", d.bs);
-  r.Read("b", d.b);
-  return d;
+using Country = SheetManager::CountryCodeInfoData;
+using Ads = SheetManager::AdsInfoData;
+
+Country ReadCountryRow(const RowReader& r) {
+  return ReadRow<Country>(r, std::pair{"COUNTRY", &Country::COUNTRY},
+                          std::pair{"ISO_CODES_1", &Country::ISO_CODES_1}, std::pair{"TEAR", &Country::TEAR});
+}
+
+Ads ReadAdsRow(const RowReader& r) {
+  return ReadRow<Ads>(r, std::pair{"tear", &Ads::tear}, std::pair{"vp", &Ads::vp},
+                      std::pair{"type", &Ads::type}, std::pair{"vs", &Ads::vs}, std::pair{"v", &Ads::v},
+                      std::pair{"ps", &Ads::ps}, std::pair{"p", &Ads::p}, std::pair{"bs", &Ads::bs},
+                      std::pair{"b", &Ads::b});
 }
 
 // Every row text of an answer read as a record of the table. A row text always parses: it was

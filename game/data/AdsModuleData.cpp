@@ -141,8 +141,7 @@ rebound::Task DataManager::GetGeoIP() {
                                   : answer.error;
     ctx.log.Info("<color=red>" + error + "</color>");
     traceAttempt(answer.error.empty() ? "http" : "error");
-    SetAdsDataFlags();
-    TraceAdsConfig();
+    EndAdsModuleLoad();
     co_return;
   }
   bool readable = true;
@@ -150,8 +149,7 @@ rebound::Task DataManager::GetGeoIP() {
     if (answer.body.empty()) {
       ctx.log.Info("geo-IP answer: the body is empty");
       traceAttempt("empty");
-      SetAdsDataFlags();
-      TraceAdsConfig();
+      EndAdsModuleLoad();
       co_return;
     }
     _geoData = GeoData{};
@@ -195,8 +193,7 @@ void DataManager::GetAdsModuleData(const std::string& countryCode) {
 void DataManager::CountryCodeDataSingleCallback(
     const std::vector<SheetManager::CountryCodeInfoData>& countryCodeArray) {
   if (countryCodeArray.empty()) {  // a country without a tier: the saved one stays
-    SetAdsDataFlags();
-    TraceAdsConfig();
+    EndAdsModuleLoad();
     return;
   }
   CurrentCountryCodeData = countryCodeArray.front();
@@ -210,8 +207,7 @@ void DataManager::CountryCodeDataSingleCallback(
 
 void DataManager::RetrieveAdsDataListCallback(const std::vector<SheetManager::AdsInfoData>& adsInfoArray) {
   if (adsInfoArray.empty()) {
-    SetAdsDataFlags();
-    TraceAdsConfig();
+    EndAdsModuleLoad();
     return;
   }
   std::vector<SheetManager::AdsInfoData> rows;
@@ -241,8 +237,7 @@ void DataManager::RetrieveAdsDataListCallback(const std::vector<SheetManager::Ad
   if (!PanelAdsDataList.empty()) line += "\n" + Entries(PanelAdsDataList);
   if (!BannerAdsDataList.empty()) line += "\n" + Entries(BannerAdsDataList);
   world().context().log.Info(line);
-  SetAdsDataFlags();
-  TraceAdsConfig();
+  EndAdsModuleLoad();
 }
 
 void DataManager::SetAdsModuleComplete(const std::string& /*msg*/) { SetAdsDataFlags(); }
@@ -250,6 +245,11 @@ void DataManager::SetAdsModuleComplete(const std::string& /*msg*/) { SetAdsDataF
 void DataManager::SetAdsDataFlags() {
   IsAdsDataLoadComplete = true;
   FirstAdsDataLoadComplete = true;
+}
+
+void DataManager::EndAdsModuleLoad() {
+  SetAdsDataFlags();
+  TraceAdsConfig();
 }
 
 void DataManager::TraceAdsConfig() const {

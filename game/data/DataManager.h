@@ -184,7 +184,8 @@ class DataManager : public Singleton::SB<DataManager> {
   // nothing changed), written atomically, then every saved value taken from it.
   void Replace_GameInfo(const std::string& text);
   SaveKey Key() const { return CheckedSaveKey(aesKey, aesIV); }
-  // The ad configuration's ends: both completion flags, and the `adconfig` trace line.
+  // The ad configuration chain's end: both completion flags, then the `adconfig` trace line.
+  void EndAdsModuleLoad();
   void SetAdsDataFlags();
   void TraceAdsConfig() const;
 
