@@ -21,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/services/AnalyticsDesktop.h"
 #include "engine/services/PlayGamesDesktop.h"
+#include "engine/services/RemoteConfigHttp.h"
 #include "engine/ui/DesktopToast.h"
 #include "game/GameApp.h"
 #include "game/data/SaveFile.h"
@@ -331,6 +332,8 @@ int main(int argc, char** argv) {
     Configure(ctx, options, replay ? &*replay : nullptr, dataLock);
     InstallDesktopAnalytics(ctx.services.analytics, ctx.dataFolder);
     ctx.services.playGames = std::make_unique<DesktopPlayGames>(ctx);
+    ctx.services.sheets = std::make_unique<HttpSheetConnector>(ctx);  // ads.sheet*: the devserver by default
+    ctx.services.geoIp = std::make_unique<HttpGeoIp>(ctx);            // ads.geoIpUrl
     if (!options.headless) return RunWindowed(ctx, options, defaults);
     return RunHeadless(ctx, options, replay ? &*replay : nullptr, defaults);
   } catch (const std::exception& e) {

@@ -33,3 +33,10 @@ function(rebound_add_app_driver name)
   rebound_target_options(${name})
   add_dependencies(${name} rebound)
 endfunction()
+
+# rebound_uses_devserver(TARGET): a test program that starts the built rebound-devserver as a
+# child (tests/support/DevServer.h reads its path from REBOUND_DEVSERVER_BINARY).
+function(rebound_uses_devserver target)
+  target_compile_definitions(${target} PRIVATE REBOUND_DEVSERVER_BINARY="$<TARGET_FILE:rebound-devserver>")
+  add_dependencies(${target} rebound-devserver)
+endfunction()
