@@ -205,6 +205,9 @@ void FinishRecording(const app::AppOptions& o, const InputRecorder* recorder) {
 
 int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, const Settings& defaults) {
   std::fprintf(stderr, "seed: %u\n", ctx.random.seed());
+  // Network answers land at the frame after their request, so a run (and its replay) gives the
+  // same trace whenever the servers give the same answers.
+  ctx.mainThread.SetLockstep(true);
   InputScript script;
   if (!o.script.empty()) {
     script = InputScript(LoadScript(o.script));

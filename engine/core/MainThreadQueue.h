@@ -3,6 +3,7 @@
 // queue runs waits for the next frame, so a callback that posts again cannot starve the frame.
 // This is how a service backend's results reach game code: never from the backend's own thread.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -30,11 +31,18 @@ class MainThreadQueue {
     const std::lock_guard<std::mutex> lock(mutex_);
     return posted_.size();
   }
+  // Lockstep, for headless runs: a backend whose answers come from another thread (HTTP) makes
+  // the frame after a request wait at this point for its answer, so the answer lands at the same
+  // frame on every run of the same seed and script. Off (the window), it lands at whichever frame
+  // follows its arrival, and frames never wait for the network.
+  void SetLockstep(bool on) { lockstep_ = on; }
+  bool Lockstep() const { return lockstep_; }
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::function<void()>> posted_;
   std::vector<std::function<void()>> running_;  // main thread only
+  std::atomic<bool> lockstep_ = false;
 };
 
 }  // namespace rebound

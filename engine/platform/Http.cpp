@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -69,10 +71,33 @@ std::string UrlEncode(const std::string& text) {
   return out;
 }
 
+// A lockstep request's answer: the worker hands it over, the main thread waits for it.
+class LockstepAnswer {
+ public:
+  void Set(HttpResponse r) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      response_ = std::move(r);
+    }
+    ready_.notify_all();
+  }
+  HttpResponse Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return response_.has_value(); });
+    return *response_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::optional<HttpResponse> response_;
+};
+
 // One request on its way: the easy handle and everything libcurl points into while it runs.
 struct Transfer {
   HttpRequest request;
   HttpClient::Done done;
+  std::shared_ptr<LockstepAnswer> lockstep;  // set instead of `done` in lockstep
   HttpResponse response;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
@@ -243,10 +268,11 @@ class HttpClient::Worker {
   std::thread thread_;
 };
 
-HttpClient::HttpClient(MainThreadQueue& queue) : alive_(std::make_shared<int>(0)) {
+HttpClient::HttpClient(MainThreadQueue& queue) : queue_(queue), alive_(std::make_shared<int>(0)) {
   GlobalInitOnce();
   worker_ =
       std::make_unique<Worker>([&queue, alive = std::weak_ptr<int>(alive_)](std::unique_ptr<Transfer> t) {
+        if (t->lockstep) return t->lockstep->Set(std::move(t->response));
         // Only the answer and the callback cross to the main thread; the handle ends here.
         queue.Post([alive, done = std::move(t->done), response = std::move(t->response)] {
           if (!alive.expired() && done) done(response);
@@ -262,7 +288,18 @@ HttpClient::~HttpClient() {
 void HttpClient::Send(HttpRequest request, Done done) {
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);
-  t->done = std::move(done);
+  if (queue_.Lockstep()) {
+    // Posted now, so it runs at the next frame's queue point and holds the frame there until the
+    // worker has the answer: the transfer's time-out bounds the wait.
+    t->lockstep = std::make_shared<LockstepAnswer>();
+    queue_.Post([alive = std::weak_ptr<int>(alive_), answer = t->lockstep, done = std::move(done)] {
+      if (alive.expired()) return;
+      const HttpResponse response = answer->Wait();
+      if (done) done(response);
+    });
+  } else {
+    t->done = std::move(done);
+  }
   worker_->Add(std::move(t));
 }
 

@@ -18,9 +18,10 @@
 //
 // Threads: the transfers run on the client's own worker thread (one curl multi handle). Send
 // returns at once; `done` is posted to the main-thread queue and so runs at the queue's point of a
-// later frame, never from inside Send. Destroying the client aborts the transfers still running
-// without waiting for the network, and any answer posted but not yet run is then dropped: `done`
-// is called exactly once for each request unless the client is destroyed first.
+// later frame, never from inside Send. With the queue in lockstep (headless runs) it runs at the
+// next frame's queue point, which waits for the transfer to end (at most its time-out). Destroying the client
+// aborts the transfers still running without waiting for the network, and any answer posted but not yet run
+// is then dropped: `done` is called exactly once for each request unless the client is destroyed first.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -67,6 +68,7 @@ class HttpClient {
 
  private:
   class Worker;
+  MainThreadQueue& queue_;
   std::shared_ptr<int> alive_;  // posted answers hold it weakly: gone, they are dropped
   std::unique_ptr<Worker> worker_;
 };

@@ -197,6 +197,28 @@ TEST_F(HttpTest, TheAnswerWaitsInTheQueueForTheFrame) {
   EXPECT_TRUE(called);
 }
 
+// Headless runs: whatever the network takes, an answer lands at the frame after its request.
+TEST_F(HttpTest, InLockstepTheNextFrameWaitsForTheAnswer) {
+  ctx.mainThread.SetLockstep(true);
+  const struct {
+    const char* path;
+    double timeout;
+    const char* error;
+  } cases[] = {{"/echo", 30, ""}, {"/hang", 0.3, "timed out"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::optional<HttpResponse> got;
+    HttpRequest r;
+    r.url = Url(c.path);
+    r.timeoutSeconds = c.timeout;
+    client.Send(r, [&](const HttpResponse& answer) { got = answer; });
+    EXPECT_FALSE(got.has_value());
+    Frames(1);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_NE(got->error.find(c.error), std::string::npos) << got->error;
+  }
+}
+
 TEST_F(HttpTest, FramesGoOnWhileARequestHangs) {
   std::optional<HttpResponse> got;
   HttpRequest r;
