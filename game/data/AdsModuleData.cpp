@@ -116,21 +116,24 @@ rebound::Task DataManager::GetGeoIP() {
     line.Int("attempt", attempt).Str("result", result);
     return line;  // written when the caller's statement ends
   };
-  // Attempts overlap: past the limit this attempt starts a further one and waits for it to end,
-  // then still handles its own answer when it comes. Only one further attempt: starting another
-  // each frame after that one ended would send a request every other frame while this one hangs.
+  // Attempts overlap: past the limit this attempt starts a further one and goes on waiting for
+  // its own answer, which it handles whenever it comes. It does not wait for the further attempt
+  // to end first: with a service slower than the limit, each answer would then wait on a newer
+  // attempt that times out in turn, and no answer would ever be used. One further attempt at
+  // most, and none once any attempt's answer has been handled since this one started.
+  const int answersBefore = _geoIpAnswersHandled;
   double elapsed = 0.0;
   bool startedFurther = false;
   while (!request->finished) {
     elapsed += ctx.time.deltaTime;
-    if (elapsed > kGeoIpAttemptLimit && !startedFurther) {
+    if (elapsed > kGeoIpAttemptLimit && !startedFurther && _geoIpAnswersHandled == answersBefore) {
       startedFurther = true;
       traceAttempt("timeout");
-      const rebound::TaskRef further = StartTask("GetGeoIP", GetGeoIP());
-      co_await rebound::WaitForTask(further);
+      StartTask("GetGeoIP", GetGeoIP());
     }
     co_await rebound::NextFrame();
   }
+  ++_geoIpAnswersHandled;
 
   const rebound::GeoIpService::Answer& answer = request->answer;
   const bool rateLimited = answer.error.empty() && answer.httpStatus == 429;

@@ -24,8 +24,9 @@
 //   answer waits 1 s, doubling to 64 s, before the next attempt, and a rate-limit answer (HTTP 429)
 //   waits the server's Retry-After (at least that pause, at most 10 minutes). Any other HTTP error
 //   status ends the chain as a transport error does. An attempt past its 10 s starts one further
-//   attempt, not one every frame once that one has ended. A second pass of the chain (a late
-//   answer after a time-out) replaces the three network lists instead of appending to them.
+//   attempt (none once another attempt's answer has been handled) and handles its own answer
+//   when it comes, without waiting for the further one to end. A second pass of the chain (a
+//   late answer after a time-out) replaces the three network lists instead of appending to them.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -198,6 +199,7 @@ class DataManager : public Singleton::SB<DataManager> {
   bool _lastLog = false;
   GeoData _geoData;
   int _geoIpAttempts = 0;         // attempts started in this process
+  int _geoIpAnswersHandled = 0;   // attempts whose answer has come
   double _geoIpRetryPause = 1.0;  // seconds before the next retry of an unsuccessful answer
 };
 

@@ -539,6 +539,21 @@ TEST_F(AdConfigTest, ARequestOverTenSecondsStartsAnotherAndItsLateAnswerIsStillH
   EXPECT_EQ(Pairs(data().BannerAdsDataList), (Entries{{"GA", 50}, {"FA", 50}}));
 }
 
+// Every answer takes 25 s: each attempt still uses its own, and none starts another after that.
+TEST_F(AdConfigTest, AnswersSlowerThanTheLimitAreStillUsed) {
+  Serve(std::vector<std::string>{Array({CountryRow("KR", 1)})}, std::vector<std::string>{Array(GaFa(1))});
+  geo().otherwise = {GeoIpDouble::Success("KR"), 25 * 60};
+  ASSERT_TRUE(geo().Release(GeoIpDouble::Success("KR"), 25 * 60));
+  RunUntil([&] { return data().IsAdsDataLoadComplete; }, 40);
+  ExpectFlags(true);
+  EXPECT_NEAR(ctx.time.time, 25.0, 0.2);
+  EXPECT_EQ(Pairs(data().VideoAdsDataList), (Entries{{"FA", 70}, {"GA", 30}}));
+  Seconds(60);
+  EXPECT_EQ(geo().requests, 3) << "at 0, 10 and 20 s; none after the first answer";
+  EXPECT_EQ(Count("adconfig"), 3) << "each late answer runs the chain again";
+  EXPECT_EQ(Pairs(data().VideoAdsDataList), (Entries{{"FA", 70}, {"GA", 30}}));
+}
+
 TEST_F(AdConfigTest, HangingRequestsStartAFurtherAttemptEveryTenSeconds) {
   Seconds(35);
   EXPECT_EQ(geo().requests, 4);
