@@ -20,6 +20,7 @@
 #include "engine/platform/FolderLock.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/AnalyticsDesktop.h"
+#include "engine/services/HouseAds.h"
 #include "engine/services/PlayGamesDesktop.h"
 #include "engine/services/RemoteConfigHttp.h"
 #include "engine/ui/DesktopToast.h"
@@ -337,6 +338,7 @@ int main(int argc, char** argv) {
     ctx.services.playGames = std::make_unique<DesktopPlayGames>(ctx);
     ctx.services.sheets = std::make_unique<HttpSheetConnector>(ctx);  // ads.sheet*: the devserver by default
     ctx.services.geoIp = std::make_unique<HttpGeoIp>(ctx);            // ads.geoIpUrl
+    InstallDesktopAds(ctx);  // house ads, drawn in the window and in screenshots
     if (!options.headless) return RunWindowed(ctx, options, defaults);
     return RunHeadless(ctx, options, replay ? &*replay : nullptr, defaults);
   } catch (const std::exception& e) {

@@ -7,6 +7,14 @@ if(REBOUND_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# ThreadSanitizer cannot share a build with AddressSanitizer.
+if(REBOUND_TSAN)
+  if(REBOUND_SANITIZE)
+    message(FATAL_ERROR "REBOUND_TSAN and REBOUND_SANITIZE exclude each other: use separate build trees")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # Warnings are errors in our own code.
 function(rebound_target_options target)

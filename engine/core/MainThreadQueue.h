@@ -2,7 +2,15 @@
 // fixed point of the frame (after input, before physics), in posting order. Work posted while the
 // queue runs waits for the next frame, so a callback that posts again cannot starve the frame.
 // This is how a service backend's results reach game code: never from the backend's own thread.
+//
+// A thread that posts in step with the frame loop registers a Stepper: a backend that raises its
+// events on a thread of its own yet must land them at the same frame in every headless run. Each
+// run first settles every stepper (it waits until its thread has posted all it owes for the time
+// it was last handed), then takes what was posted, then advances every stepper (hands it the
+// frame's time; its thread works while the frame goes on). So what such a thread posts always
+// lands in the frame after the one whose time made it due, however the threads are scheduled.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -14,16 +22,30 @@ namespace rebound {
 
 class MainThreadQueue {
  public:
+  class Stepper {
+   public:
+    virtual ~Stepper() = default;
+    virtual void Settle() = 0;   // main thread: wait until the thread has posted what is due
+    virtual void Advance() = 0;  // main thread: hand the thread the frame's time
+  };
+  // Main thread only. A stepper removes itself before it ends.
+  void AddStepper(Stepper* s) { steppers_.push_back(s); }
+  void RemoveStepper(Stepper* s) {
+    steppers_.erase(std::remove(steppers_.begin(), steppers_.end(), s), steppers_.end());
+  }
+
   void Post(std::function<void()> work) {
     const std::lock_guard<std::mutex> lock(mutex_);
     posted_.push_back(std::move(work));
   }
   // Main thread only. Each item runs guarded: an exception ends that item and goes to `log`.
   void RunPending(Log& log) {
+    for (Stepper* s : steppers_) s->Settle();
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       running_.swap(posted_);
     }
+    for (Stepper* s : steppers_) s->Advance();
     for (std::function<void()>& work : running_) GuardedCall(log, "posted work", work);
     running_.clear();
   }
@@ -42,6 +64,7 @@ class MainThreadQueue {
   mutable std::mutex mutex_;
   std::vector<std::function<void()>> posted_;
   std::vector<std::function<void()>> running_;  // main thread only
+  std::vector<Stepper*> steppers_;              // main thread only
   std::atomic<bool> lockstep_ = false;
 };
 

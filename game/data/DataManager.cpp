@@ -253,6 +253,25 @@ void DataManager::AddPlayCount() {
   AdsVideoCheckCount = Inc(AdsVideoCheckCount);
 }
 
+bool DataManager::CheckShowAdsInterstitialActivity() {
+  if (AdsInterstitialCheckCount < 7 && _currentPlayTime - AdsInterstitialCheckTime < 300.0) return false;
+  AdsInterstitialCheckCount = 0;
+  AdsInterstitialCheckTime = _currentPlayTime;
+  return true;
+}
+
+bool DataManager::CheckShowAdsVidoeActivity() {
+  if (AdsVideoCheckCount < 20 || _currentPlayTime - AdsVideoCheckTime < 600.0) return false;
+  AdsVideoCheckCount = 0;
+  AdsVideoCheckTime = _currentPlayTime;
+  return true;
+}
+
+void DataManager::SetShowRewardAdsCount() {
+  ShowRewardAdsCount = Inc(ShowRewardAdsCount);
+  TotalShowRewardAdsCount = Inc(TotalShowRewardAdsCount);
+}
+
 void DataManager::SetScore(int32_t score) {
   NewRecord = false;
   CurrentScore = score;

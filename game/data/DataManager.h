@@ -82,14 +82,20 @@ class DataManager : public Singleton::SB<DataManager> {
   std::vector<std::string> _gpgsIds{AchievementIds()};        // achievements, by position with the above
 
   // --- the remote ad configuration (AdsModuleData.cpp) ---
-  // A network's share of one kind of ad; the three kinds have records of the same shape.
-  struct AdsShareData {
-    std::string type;  // the network key ("GA", "FA")
+  // One network's share of a kind of ad in the player's tier: `type` is the network key ("GA",
+  // "FA"), `percent` its share.
+  struct VideoAdsData {
+    std::string type;
     int32_t percent = 0;
   };
-  struct VideoAdsData : AdsShareData {};
-  struct PanelAdsData : AdsShareData {};
-  struct BannerAdsData : AdsShareData {};
+  struct PanelAdsData {
+    std::string type;
+    int32_t percent = 0;
+  };
+  struct BannerAdsData {
+    std::string type;
+    int32_t percent = 0;
+  };
   // The geo-IP answer; other keys are ignored.
   struct GeoData {
     static constexpr const char* SuccessResult = "success";
@@ -133,6 +139,11 @@ class DataManager : public Singleton::SB<DataManager> {
   void SetDeviceId(const std::string& id);
   void SetUserId(const std::string& id);
   void AddPlayCount();
+  // Ad pacing: each passes (and restarts its count and clock) once enough play has gone by since
+  // it last passed: the interstitial's after 7 runs or 300 s, the video's after 20 runs and 600 s.
+  bool CheckShowAdsInterstitialActivity();
+  bool CheckShowAdsVidoeActivity();
+  void SetShowRewardAdsCount();  // one more watched video, this process and in total
   void SetScore(int32_t score);
   bool CheckRatingActivity() const;
   void CheckAchievements();  // Achievements.cpp

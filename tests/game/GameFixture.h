@@ -18,6 +18,7 @@
 #include "game/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/PlayerController.h"
+#include "support/FrameInput.h"
 #include "support/TempFolder.h"
 
 namespace game::testing {
@@ -66,19 +67,10 @@ class GameTest : public ::testing::Test {
   }
   template <class F>
   void PointerFrame(F&& f) {
-    struct PointerFeed : rebound::InputSource {
-      rebound::Pointer* pointer = nullptr;
-      F* act = nullptr;
-      void Feed(rebound::Input& in, const rebound::Time&) override {
-        pointer->BeginPoll(in);
-        (*act)(in);
-      }
-    } feed;
-    feed.pointer = &pointer_;
-    feed.act = &f;
-    engine.SetInputSource(&feed);
-    engine.Frame();
-    engine.SetInputSource(nullptr);
+    rebound::testing::FrameWithInput(engine, [&](rebound::Input& in) {
+      pointer_.BeginPoll(in);
+      f(in);
+    });
   }
   // A click on the control named `name` in the next frame, as a script's "click NAME" gives it.
   void Click(const std::string& name) {
@@ -112,10 +104,12 @@ class GameTest : public ::testing::Test {
     return false;
   }
   // How often the trace shows a change to mode `mode` ("Main", "GamePlay", "GameOver").
-  int ModeEntries(const std::string& mode) const {
-    const std::string t = trace.str(), field = "\"to\":\"" + mode + "\"";
+  int ModeEntries(const std::string& mode) const { return TraceCount("\"to\":\"" + mode + "\""); }
+  // How often `fragment` occurs in the trace.
+  int TraceCount(const std::string& fragment) const {
+    const std::string t = trace.str();
     int n = 0;
-    for (size_t at = t.find(field); at != std::string::npos; at = t.find(field, at + 1)) ++n;
+    for (size_t at = t.find(fragment); at != std::string::npos; at = t.find(fragment, at + 1)) ++n;
     return n;
   }
   int Count(const std::string& event) const {

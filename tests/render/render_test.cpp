@@ -13,6 +13,7 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/services/HouseAds.h"
 #include "engine/ui/DesktopToast.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
@@ -253,6 +254,33 @@ TEST_F(RenderTest, TitleScreenOfTheGame) {
   const uint8_t* wall = img.At(60, 640);  // the left wall, outside any UI
   const uint8_t* outside = img.At(10, 640);
   EXPECT_GT(std::abs(wall[2] - outside[2]) + std::abs(wall[0] - outside[0]), 60);
+}
+
+// The desktop networks' house ads in an offscreen frame of the title screen: the banner across
+// the bottom edge with the game above it untouched, the interstitial over everything.
+TEST_F(RenderTest, HouseAdsDrawOverTheTitleScreen) {
+  ctx.settings.ApplyAssignment("ads.admob.loadTime=0");
+  InstallDesktopAds(ctx);
+  game::StartGame(ctx, game::FirstScene::Main);
+  Frames(5);
+  const auto banner = ctx.services.ads.admob->CreateBannerView("unit", AdMobClient::AdSize::SmartBanner,
+                                                               AdMobClient::AdPosition::Bottom, nullptr);
+  banner->LoadAd({});
+  Frames(2);
+  Image img = Frame();
+  for (const auto& [x, y] : {std::pair{5, 1182}, std::pair{715, 1277}, std::pair{20, 1250}})
+    EXPECT_TRUE(Near(img.At(x, y), kHouseAdBannerColor)) << "banner at " << x << "," << y;
+  EXPECT_FALSE(Near(img.At(5, 1176), kHouseAdBannerColor)) << "nothing above its 100 pixels";
+  EXPECT_GT(img.At(330, 540)[0], 200) << "the start button still shows";
+
+  const auto ad = ctx.services.ads.admob->CreateInterstitial("unit", nullptr);
+  ad->LoadAd({});
+  Frames(2);
+  ad->Show();
+  Frames(1);
+  img = Frame();
+  for (const auto& [x, y] : {std::pair{60, 640}, std::pair{330, 540}, std::pair{5, 1270}})
+    EXPECT_TRUE(Near(img.At(x, y), kHouseAdScreenColor)) << "covered at " << x << "," << y;
 }
 
 // The loading cover hides the whole screen while it is up, and gives it back when it comes down.

@@ -19,6 +19,7 @@
 #include "engine/platform/Files.h"
 #include "engine/services/PlayGamesDesktop.h"
 #include "engine/ui/Widgets.h"
+#include "support/FrameInput.h"
 #include "support/TempFolder.h"
 
 namespace rebound {
@@ -52,14 +53,7 @@ struct Session {
     return done();
   }
   void Click(const std::string& name) {
-    struct ClickFeed : InputSource {
-      std::string name;
-      void Feed(Input& in, const Time&) override { in.QueueClick(name); }
-    } feed;
-    feed.name = name;
-    engine.SetInputSource(&feed);
-    engine.Frame();
-    engine.SetInputSource(nullptr);
+    testing::FrameWithInput(engine, [&](Input& in) { in.QueueClick(name); });
   }
   // Records whether every answer came on this (the main) thread.
   void OnMain() { offMain += std::this_thread::get_id() != mainThread; }
