@@ -43,7 +43,7 @@ void InstallGame(rebound::Context& ctx) {
     }
     rebound::ClickControl(ctx, click.name);
   };
-  ctx.physics = rebound::CreatePhysicsSystem({0, PhysicsGravity(ctx), 0});
+  ctx.physics = rebound::CreatePhysicsSystem(rebound::PhysicsConfigFrom(ctx.settings));
 }
 
 float PhysicsGravity(const rebound::Context& ctx) { return ctx.settings.GetFloat("physics.gravity", -9.81f); }

@@ -21,7 +21,7 @@ void GameObject::SetActive(bool on) {
 }
 
 Vec3 GameObject::TransformPoint(Vec3 p) const {
-  const Vec3 inParent = localPosition_ + Mat3::FromEuler(localEuler_) * Scale(localScale_, p);
+  const Vec3 inParent = localPosition_ + Mat3::FromEuler(localEulerAngles()) * Scale(localScale_, p);
   const GameObject* par = parent_.Get();
   return par ? par->TransformPoint(inParent) : inParent;
 }
@@ -29,7 +29,7 @@ Vec3 GameObject::TransformPoint(Vec3 p) const {
 Vec3 GameObject::InverseTransformPoint(Vec3 w) const {
   const GameObject* par = parent_.Get();
   const Vec3 inParent = par ? par->InverseTransformPoint(w) : w;
-  const Vec3 r = Mat3::FromEuler(localEuler_).Transposed() * (inParent - localPosition_);
+  const Vec3 r = Mat3::FromEuler(localEulerAngles()).Transposed() * (inParent - localPosition_);
   auto div = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
   return {div(r.x, localScale_.x), div(r.y, localScale_.y), div(r.z, localScale_.z)};
 }
@@ -46,14 +46,30 @@ void GameObject::SetPosition(Vec3 w) {
 
 Mat3 GameObject::rotation() const {
   const GameObject* par = parent_.Get();
-  const Mat3 local = Mat3::FromEuler(localEuler_);
+  const Mat3 local = Mat3::FromEuler(localEulerAngles());
   return par ? par->rotation() * local : local;
 }
 
 void GameObject::SetEulerAngles(Vec3 e) {
   const GameObject* par = parent_.Get();
-  const Mat3 w = Mat3::FromEuler(e);
-  SetLocalEulerAngles(par ? (par->rotation().Transposed() * w).ToEuler() : e);
+  SetLocalEulerAngles(par ? (par->rotation().Transposed() * Mat3::FromEuler(e)).ToEuler() : e);
+}
+
+void GameObject::SetPose(Vec3 p, const Mat3& r) {
+  if (parent_.Get()) {
+    SetPosition(p);
+    SetEulerAngles(r.ToEuler());
+    return;
+  }
+  localPosition_ = p;
+  pendingRotation_ = r;
+  eulerPending_ = true;
+  ++transformVersion_;
+}
+
+void GameObject::TakePendingRotation() const {
+  localEuler_ = pendingRotation_.ToEuler();
+  eulerPending_ = false;
 }
 
 Vec3 GameObject::lossyScale() const {

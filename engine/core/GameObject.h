@@ -32,9 +32,13 @@ class GameObject : public Object {
     localPosition_ = p;
     ++transformVersion_;
   }
-  Vec3 localEulerAngles() const { return localEuler_; }
+  Vec3 localEulerAngles() const {
+    if (eulerPending_) TakePendingRotation();
+    return localEuler_;
+  }
   void SetLocalEulerAngles(Vec3 e) {
     localEuler_ = e;
+    eulerPending_ = false;
     ++transformVersion_;
   }
   Vec3 localScale() const { return localScale_; }
@@ -47,6 +51,11 @@ class GameObject : public Object {
   Mat3 rotation() const;  // world rotation
   Vec3 eulerAngles() const { return rotation().ToEuler(); }
   void SetEulerAngles(Vec3 worldEuler);
+  // Position and rotation in world space at once, the rotation as a matrix: the same as
+  // SetPosition then SetEulerAngles(worldRotation.ToEuler()), but for an object without a parent
+  // the angles are worked out only when something reads them (physics writes every moving
+  // body's pose each step, and most are never read back as angles).
+  void SetPose(Vec3 worldPosition, const Mat3& worldRotation);
   Vec3 lossyScale() const;
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
@@ -88,7 +97,10 @@ class GameObject : public Object {
   bool dontDestroyOnLoad_ = false;
   bool destroyed_ = false;
   Vec3 localPosition_;
-  Vec3 localEuler_;
+  void TakePendingRotation() const;
+  mutable Vec3 localEuler_;
+  mutable bool eulerPending_ = false;  // localEuler_ is still to be derived from pendingRotation_
+  Mat3 pendingRotation_;
   Vec3 localScale_ = Vec3::One();
   uint32_t transformVersion_ = 0;
   Ref<GameObject> parent_;

@@ -44,7 +44,7 @@ class Ref {
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
   Ref(const Ref<U>& o) : handle_(o.GetHandle()) {}
 
-  T* Get() const { return static_cast<T*>(detail::Resolve(handle_)); }
+  T* Get() const { return handle_.generation ? static_cast<T*>(detail::Resolve(handle_)) : nullptr; }
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }

@@ -6,9 +6,14 @@
 //   5. Registration, factory and the components' change hook
 //
 // Every Bullet object is owned here. Components hold plain values and are told nothing when the
-// system goes away; the system reaches them only through handles, which read empty once they are
-// destroyed. Changes the game makes (enable, disable, kinematic, trigger, mass, gravity, shape
-// fields, scale) rebuild the object's Bullet body at the start of the next fixed step.
+// system goes away. Changes the game makes (enable, disable, kinematic, trigger, mass, gravity,
+// shape fields, scale) rebuild the object's Bullet body at the start of the next fixed step.
+//
+// A body keeps raw pointers to its object and components, used only inside a fixed step and
+// only while the body is not marked dirty. That holds because every way an object or component
+// leaves (destroy, disable, deactivation, a rigid body going from a parent) runs OnDisable,
+// which marks the body, and marked bodies are rebuilt before anything else in the step. Contact
+// handlers, which may destroy anything, run last in the step and go through handles.
 //
 // Hazards kept in mind (measured on Bullet 3.24):
 //   - kinematic vs static pairs are dropped by Bullet's default group filter: the pair filter
@@ -17,9 +22,11 @@
 //   - addRigidBody overwrites per-body gravity: gravity is set after adding;
 //   - switching kinematic in place leaves a weightless body: every switch rebuilds the body;
 //   - manifolds keep points at positive distance: only points at distance <= 0 count as touching.
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -93,16 +100,20 @@ struct ShapeSig {
   int type = 0;  // 0 sphere, 1 box
   Vec3 dims;     // radius in x, or box size
   Vec3 center;
+  PhysicMaterial material;
   bool operator==(const ShapeSig&) const = default;
 };
 
 struct Body {
   Ref<GameObject> go;
-  Ref<Rigidbody> rb;  // on this object (Kinematic, Dynamic)
-  Handle attachedRb;  // the rigid body the colliders belong to; null for Static
+  GameObject* object = nullptr;  // see the top of the file for when these raw pointers hold
+  Rigidbody* rb = nullptr;       // on this object (Kinematic, Dynamic)
+  bool dirty = false;            // marked for a rebuild: the raw pointers may be stale
+  Handle attachedRb;             // the rigid body the colliders belong to; null for Static
   Kind kind = Kind::Static;
 
   std::vector<Ref<Collider>> colliders;  // enabled, in attach order; index = compound child
+  std::vector<const Collider*> live;     // the same, raw
   std::vector<uint32_t> epochs;
   std::vector<char> triggers;
   bool anyTrigger = false;
@@ -113,23 +124,38 @@ struct Body {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;  // children; the compound, if any, last
   btCollisionShape* shape = nullptr;
   bool compound = false;
-  std::unique_ptr<btCollisionObject> object;
-  btRigidBody* body = nullptr;  // `object` as a rigid body (Kinematic, Dynamic)
+  std::unique_ptr<btCollisionObject> bullet;
+  btRigidBody* body = nullptr;  // `bullet` as a rigid body (Kinematic, Dynamic)
 
-  uint32_t seenVersion = 0;  // transform version after our last push or write-back (Dynamic)
-  Vec3 writtenEuler;         // local rotation as written back (Dynamic)
-  Vec3 pushedPos;            // pose last given to Bullet (Static, Kinematic, Follower)
+  // Transform version after our last push or write-back. A parentless object whose version has
+  // not moved has not moved (Static, Kinematic, Follower); a dynamic body's changed version
+  // means the game moved it.
+  uint32_t seenVersion = 0;
+  bool parentless = false;  // when seenVersion was taken
+  Vec3 pushedPos;           // pose last given to Bullet (Static, Kinematic, Follower)
   Mat3 pushedRot;
   float pushedDrag = -1, pushedAngularDrag = -1;
-  bool pushedFreezeZ = false, pushedFreezeRot = false;
+  int pushedLocks = -1;  // the Rigidbody's freeze flags as bits
+  bool pushedEnableSleep = true;
 };
 
 Body* BodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
 
 ShapeSig SigOf(const Collider* c) {
-  if (auto* s = dynamic_cast<const SphereCollider*>(c)) return {0, {s->radius, 0, 0}, s->center};
+  if (c->shape() == Collider::Shape::Sphere) {
+    auto* s = static_cast<const SphereCollider*>(c);
+    return {0, {s->radius, 0, 0}, s->center, s->material};
+  }
   auto* b = static_cast<const BoxCollider*>(c);
-  return {1, b->size, b->center};
+  return {1, b->size, b->center, b->material};
+}
+
+// SigOf(c) == sig, read in place: a collider's type never changes.
+bool SameShape(const Collider* c, const ShapeSig& sig) {
+  if (!(c->center == sig.center) || !(c->material == sig.material)) return false;
+  if (c->shape() == Collider::Shape::Sphere)
+    return static_cast<const SphereCollider*>(c)->radius == sig.dims.x;
+  return static_cast<const BoxCollider*>(c)->size == sig.dims;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -172,24 +198,67 @@ struct ContactKey {
 // 4. BulletPhysics
 // ---------------------------------------------------------------------------------------------
 
+btDefaultCollisionConstructionInfo Pools(const PhysicsConfig& c) {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = std::max(1, c.manifoldPool);
+  info.m_defaultMaxCollisionAlgorithmPoolSize = std::max(1, c.algorithmPool);
+  return info;
+}
+
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase(PhysicsConfig::Broadphase kind) {
+  if (kind == PhysicsConfig::Broadphase::Sweep)
+    // Bounds wide enough for any playfield; bodies beyond them still collide, just less finely.
+    return std::make_unique<btAxisSweep3>(btVector3(-1000, -1000, -1000), btVector3(1000, 1000, 1000));
+  return std::make_unique<btDbvtBroadphase>();
+}
+
 class BulletPhysics final : public PhysicsSystem {
  public:
-  explicit BulletPhysics(Vec3 gravity)
-      : gravity_(ToBt(gravity)),
+  explicit BulletPhysics(const PhysicsConfig& c)
+      : gravity_(ToBt(c.gravity)),
+        config_(Pools(c)),
         dispatcher_(&config_),
-        world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+        broadphase_(MakeBroadphase(c.broadphase)),
+        world_(&dispatcher_, broadphase_.get(), &solver_, &config_) {
     world_.setGravity(gravity_);
     world_.getPairCache()->setOverlapFilterCallback(&filter_);
+    btContactSolverInfo& solver = world_.getSolverInfo();
+    solver.m_numIterations = std::max(1, c.solverIterations);
+    solver.m_leastSquaresResidualThreshold = std::max(0.0f, c.solverResidual);
+    solver.m_splitImpulse = c.splitImpulse;
+    if (c.sphereBoxPath) {
+      boxSphere_.m_swapped = true;
+      dispatcher_.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox_);
+      dispatcher_.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere_);
+    }
   }
 
   ~BulletPhysics() override {
     // No notices and no component access: the components may already be gone.
-    for (auto& b : bodies_) world_.removeCollisionObject(b->object.get());
+    for (auto& b : bodies_) world_.removeCollisionObject(b->bullet.get());
+  }
+
+  PhysicsStats Stats() const {
+    PhysicsStats st;
+    const btCollisionObjectArray& objects = world_.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (!objects[i]->isStaticObject() && objects[i]->isActive()) ++st.activeBodies;
+    for (int i = 0; i < dispatcher_.getNumManifolds(); ++i) {
+      const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+      st.contacts += m->getNumContacts();
+      if (m->getBody0()->hasContactResponse() && m->getBody1()->hasContactResponse())
+        for (int p = 0; p < m->getNumContacts(); ++p)
+          st.deepest = std::max(st.deepest, -m->getContactPoint(p).getDistance());
+    }
+    return st;
   }
 
   void MarkDirty(Handle go) {
     worldId_ = go.world;  // every body comes from the one world this system steps
-    if (dirtySet_.insert(Key(go)).second) dirty_.push_back(go);
+    const uint64_t key = Key(go);
+    if (!dirtySet_.insert(key).second) return;
+    dirty_.push_back(go);
+    if (auto it = index_.find(key); it != index_.end()) bodies_[it->second]->dirty = true;
   }
 
   void Step(float dt) override {
@@ -221,17 +290,17 @@ class BulletPhysics final : public PhysicsSystem {
 
   // -- sync ------------------------------------------------------------------------------------
 
+  // Edits of the colliders' public fields and of the scale, which tell nobody.
   void DetectEdits() {
     for (const auto& b : bodies_) {
-      const GameObject* go = b->go.Get();
-      if (!go) {
-        MarkDirty(b->go.GetHandle());
-        continue;
-      }
-      bool changed = !(go->lossyScale() == b->scale);
-      for (size_t i = 0; i < b->colliders.size() && !changed; ++i) {
-        const Collider* c = b->colliders[i].Get();
-        changed = !c || !(SigOf(c) == b->sigs[i]) || c->isTrigger() != bool(b->triggers[i]);
+      if (b->dirty) continue;
+      assert(b->go.Get() == b->object && "a body's object left without marking it");
+      // A scale change moves the version; so does our own write-back, which leaves it as seen.
+      const bool moved = !b->parentless || b->object->transformVersion() != b->seenVersion;
+      bool changed = moved && !(b->object->lossyScale() == b->scale);
+      for (size_t i = 0; i < b->live.size() && !changed; ++i) {
+        const Collider* c = b->live[i];
+        changed = !SameShape(c, b->sigs[i]) || c->isTrigger() != bool(b->triggers[i]);
       }
       if (changed) MarkDirty(b->go.GetHandle());
     }
@@ -248,7 +317,7 @@ class BulletPhysics final : public PhysicsSystem {
     auto it = index_.find(key);
     if (it == index_.end()) return;
     const size_t at = it->second;
-    world_.removeCollisionObject(bodies_[at]->object.get());
+    world_.removeCollisionObject(bodies_[at]->bullet.get());
     index_.erase(it);
     if (at != bodies_.size() - 1) {
       bodies_[at] = std::move(bodies_.back());
@@ -267,11 +336,14 @@ class BulletPhysics final : public PhysicsSystem {
     auto body = std::make_unique<Body>();
     Body& b = *body;
     b.go = go;
+    b.object = go;
     Rigidbody* rb = go->GetComponent<Rigidbody>();
     if (rb && !rb->isActiveAndEnabled()) rb = nullptr;
     for (const Ref<Component>& ref : go->components())
-      if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->isActiveAndEnabled())
+      if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->isActiveAndEnabled()) {
         b.colliders.push_back(c);
+        b.live.push_back(c);
+      }
     Rigidbody* attached = rb;
     if (!attached && !b.colliders.empty()) attached = b.colliders.front()->attachedRigidbody();
     if (attached && !attached->isActiveAndEnabled()) attached = nullptr;
@@ -297,23 +369,27 @@ class BulletPhysics final : public PhysicsSystem {
       info.m_startWorldTransform = pose;
       auto rigid = std::make_unique<btRigidBody>(info);
       b.body = rigid.get();
-      b.object = std::move(rigid);
+      b.bullet = std::move(rigid);
       if (!dynamic)
         b.body->setCollisionFlags((b.body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                   btCollisionObject::CF_KINEMATIC_OBJECT);
     } else {
-      b.object = std::make_unique<btCollisionObject>();
-      b.object->setCollisionShape(b.shape);
-      b.object->setWorldTransform(pose);
-      b.object->setInterpolationWorldTransform(pose);
+      b.bullet = std::make_unique<btCollisionObject>();
+      b.bullet->setCollisionShape(b.shape);
+      b.bullet->setWorldTransform(pose);
+      b.bullet->setInterpolationWorldTransform(pose);
       if (b.kind == Kind::Follower)
-        b.object->setCollisionFlags((b.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+        b.bullet->setCollisionFlags((b.bullet->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                     btCollisionObject::CF_KINEMATIC_OBJECT);
     }
     if (!b.anySolid)
-      b.object->setCollisionFlags(b.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (neverSleeps) b.object->setActivationState(DISABLE_DEACTIVATION);
-    b.object->setUserPointer(&b);
+      b.bullet->setCollisionFlags(b.bullet->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (neverSleeps) b.bullet->setActivationState(DISABLE_DEACTIVATION);
+    if (!b.sigs.empty()) {
+      b.bullet->setFriction(b.sigs.front().material.friction);
+      b.bullet->setRestitution(b.sigs.front().material.bounce);
+    }
+    b.bullet->setUserPointer(&b);
 
     if (b.body) {
       world_.addRigidBody(b.body);
@@ -323,10 +399,10 @@ class BulletPhysics final : public PhysicsSystem {
         PushVelocity(b, *rb);
       }
     } else {
-      world_.addCollisionObject(b.object.get());
+      world_.addCollisionObject(b.bullet.get());
     }
     b.seenVersion = go->transformVersion();
-    b.writtenEuler = go->localEulerAngles();
+    b.parentless = !go->parent();
     index_[key] = bodies_.size();
     bodies_.push_back(std::move(body));
   }
@@ -379,11 +455,22 @@ class BulletPhysics final : public PhysicsSystem {
       b.pushedDrag = rb.drag;
       b.pushedAngularDrag = rb.angularDrag;
     }
-    if (rb.freezePositionZ != b.pushedFreezeZ || rb.freezeRotation != b.pushedFreezeRot) {
-      b.body->setLinearFactor(btVector3(1, 1, rb.freezePositionZ ? 0 : 1));
-      b.body->setAngularFactor(rb.freezeRotation ? 0 : 1);
-      b.pushedFreezeZ = rb.freezePositionZ;
-      b.pushedFreezeRot = rb.freezeRotation;
+    const int locks = rb.freezePositionX | rb.freezePositionY << 1 | rb.freezePositionZ << 2 |
+                      rb.freezeRotationX << 3 | rb.freezeRotationY << 4 | rb.freezeRotationZ << 5 |
+                      rb.freezeRotation << 6;
+    if (locks != b.pushedLocks) {
+      const Vec3 linear = rb.linearFactor(), angular = rb.angularFactor();
+      b.body->setLinearFactor(ToBt(linear));
+      b.body->setAngularFactor(ToBt(angular));
+      // Bullet adds the gyroscopic impulse past the angular factor, so its rounding would turn
+      // a locked axis a little: a body with a rotation lock goes without it.
+      const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+      b.body->setFlags(angular == Vec3::One() ? b.body->getFlags() | gyro : b.body->getFlags() & ~gyro);
+      b.pushedLocks = locks;
+    }
+    if (rb.enableSleep != b.pushedEnableSleep && !b.anyTrigger) {
+      b.body->forceActivationState(rb.enableSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+      b.pushedEnableSleep = rb.enableSleep;
     }
   }
 
@@ -398,9 +485,11 @@ class BulletPhysics final : public PhysicsSystem {
   void PushState() {
     for (const auto& bp : bodies_) {
       Body& b = *bp;
-      GameObject* go = b.go.Get();
-      if (!go) continue;
+      GameObject* go = b.object;
       if (b.kind != Kind::Dynamic) {
+        if (b.parentless && go->transformVersion() == b.seenVersion) continue;
+        b.seenVersion = go->transformVersion();
+        b.parentless = !go->parent();
         const Vec3 pos = go->position();
         const Mat3 rot = go->rotation();
         if (pos == b.pushedPos && Same(rot, b.pushedRot)) continue;
@@ -408,12 +497,11 @@ class BulletPhysics final : public PhysicsSystem {
         b.pushedRot = rot;
         // Kinematic bodies get no interpolation transform: Bullet derives their velocity from
         // the move, which is what lets them push dynamic bodies.
-        b.object->setWorldTransform(btTransform(ToBt(rot), ToBt(pos)));
-        if (b.kind == Kind::Static) b.object->setInterpolationWorldTransform(b.object->getWorldTransform());
+        b.bullet->setWorldTransform(btTransform(ToBt(rot), ToBt(pos)));
+        if (b.kind == Kind::Static) b.bullet->setInterpolationWorldTransform(b.bullet->getWorldTransform());
         continue;
       }
-      Rigidbody* rb = b.rb.Get();
-      if (!rb) continue;
+      Rigidbody* rb = b.rb;
       if (go->transformVersion() != b.seenVersion) Teleport(b, *go);
       PushParameters(b, *rb);
       if (rb->velocityChanged_) PushVelocity(b, *rb);
@@ -426,34 +514,29 @@ class BulletPhysics final : public PhysicsSystem {
   }
 
   // The game moved a dynamic body's transform: the body jumps there and keeps its velocity. The
-  // rotation is taken only when the game changed it, so the round trip through Euler angles
-  // does not creep into the body.
+  // rotation is taken only when the game changed it (its angles differ from the body's), so the
+  // round trip through Euler angles does not creep into the body.
   void Teleport(Body& b, GameObject& go) {
     btTransform t = b.body->getWorldTransform();
     t.setOrigin(ToBt(go.position()));
-    if (!(go.localEulerAngles() == b.writtenEuler)) t.setBasis(ToBt(go.rotation()));
+    if (!(go.localEulerAngles() == FromBt(t.getBasis()).ToEuler())) t.setBasis(ToBt(go.rotation()));
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
     b.body->activate(true);
     b.seenVersion = go.transformVersion();
-    b.writtenEuler = go.localEulerAngles();
   }
 
   void WriteBack() {
     for (const auto& bp : bodies_) {
       Body& b = *bp;
       if (b.kind != Kind::Dynamic) continue;
-      GameObject* go = b.go.Get();
-      Rigidbody* rb = b.rb.Get();
-      if (!go || !rb) continue;
+      Rigidbody* rb = b.rb;
       rb->velocity_ = FromBt(b.body->getLinearVelocity());
       rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
       if (b.body->getActivationState() == ISLAND_SLEEPING) continue;  // not moved
       const btTransform& t = b.body->getWorldTransform();
-      go->SetPosition(FromBt(t.getOrigin()));
-      go->SetEulerAngles(FromBt(t.getBasis()).ToEuler());
-      b.seenVersion = go->transformVersion();
-      b.writtenEuler = go->localEulerAngles();
+      b.object->SetPose(FromBt(t.getOrigin()), FromBt(t.getBasis()));
+      b.seenVersion = b.object->transformVersion();
     }
   }
 
@@ -522,9 +605,10 @@ class BulletPhysics final : public PhysicsSystem {
   }
 
   btVector3 gravity_;
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_;  // outlive the dispatcher
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_;
-  btDbvtBroadphase broadphase_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_;
   PairFilter filter_;
@@ -542,8 +626,19 @@ class BulletPhysics final : public PhysicsSystem {
 // 5. Factory, change hook
 // ---------------------------------------------------------------------------------------------
 
+std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(const PhysicsConfig& config) {
+  return std::make_unique<BulletPhysics>(config);
+}
+
 std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity) {
-  return std::make_unique<BulletPhysics>(gravity);
+  PhysicsConfig c;
+  c.gravity = gravity;
+  return CreatePhysicsSystem(c);
+}
+
+PhysicsStats GetPhysicsStats(const PhysicsSystem& physics) {
+  auto* p = dynamic_cast<const BulletPhysics*>(&physics);
+  return p ? p->Stats() : PhysicsStats{};
 }
 
 namespace detail {

@@ -41,6 +41,14 @@ void Collider::OnDisable() { detail::PhysicsChanged(gameObject()); }
 void Collider::LoadCommon(const Properties& props) {
   center = props.Vector3("center", center);
   trigger_ = props.Bool("isTrigger", trigger_);
+  const float friction = props.Float("friction", material.friction);
+  if (!(friction >= 0) || !std::isfinite(friction))
+    throw std::invalid_argument("Collider: friction must be non-negative and finite, got " +
+                                std::to_string(friction));
+  const float bounce = props.Float("bounce", material.bounce);
+  if (!(bounce >= 0 && bounce <= 1))
+    throw std::invalid_argument("Collider: bounce must be within [0, 1], got " + std::to_string(bounce));
+  material = {friction, bounce};
 }
 
 void SphereCollider::Load(const Properties& props) {

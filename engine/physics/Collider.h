@@ -13,22 +13,37 @@ namespace rebound {
 class BulletPhysics;
 class Rigidbody;
 
+// How a collider's surface meets another. Bullet keeps one material per body: an object with
+// several colliders takes its first collider's. Two surfaces in contact combine by product
+// (friction 0.5 on 0.5 acts as 0.25, bounce 1 on a bounce-0 floor does not bounce).
+struct PhysicMaterial {
+  float friction = 0.5f;  // non-negative, Coulomb coefficient
+  float bounce = 0;       // restitution in [0, 1]: 0 stops dead, 1 keeps the speed
+  bool operator==(const PhysicMaterial&) const = default;
+};
+
 class Collider : public Component {
  public:
+  enum class Shape : uint8_t { Sphere, Box };
+  Shape shape() const { return shape_; }
+
   bool isTrigger() const { return trigger_; }
   void SetTrigger(bool on);
   Rigidbody* attachedRigidbody() const;
 
   Vec3 center;  // local offset, in the object's unscaled local axes
+  PhysicMaterial material;
 
   void OnEnable() override;
   void OnDisable() override;
 
  protected:
+  explicit Collider(Shape s) : shape_(s) {}
   void LoadCommon(const Properties& props);
 
  private:
   friend class BulletPhysics;
+  Shape shape_;
   bool trigger_ = false;
   // Counts activations: a contact recorded under an older count is a different contact, so a
   // collider that leaves and rejoins the world reports its touches again.
@@ -37,12 +52,14 @@ class Collider : public Component {
 
 class SphereCollider : public Collider {
  public:
+  SphereCollider() : Collider(Shape::Sphere) {}
   float radius = 0.5f;  // positive
   void Load(const Properties& props) override;
 };
 
 class BoxCollider : public Collider {
  public:
+  BoxCollider() : Collider(Shape::Box) {}
   Vec3 size{1, 1, 1};  // full extents, each positive
   void Load(const Properties& props) override;
 };

@@ -88,8 +88,14 @@ void Rigidbody::Load(const Properties& props) {
   kinematic_ = props.Bool("isKinematic", kinematic_);
   drag = CheckedDrag("drag", props.Float("drag", drag));
   angularDrag = CheckedDrag("angularDrag", props.Float("angularDrag", angularDrag));
+  freezePositionX = props.Bool("freezePositionX", freezePositionX);
+  freezePositionY = props.Bool("freezePositionY", freezePositionY);
   freezePositionZ = props.Bool("freezePositionZ", freezePositionZ);
+  freezeRotationX = props.Bool("freezeRotationX", freezeRotationX);
+  freezeRotationY = props.Bool("freezeRotationY", freezeRotationY);
+  freezeRotationZ = props.Bool("freezeRotationZ", freezeRotationZ);
   freezeRotation = props.Bool("freezeRotation", freezeRotation);
+  enableSleep = props.Bool("enableSleep", enableSleep);
 }
 
 void Rigidbody::OnEnable() { ChangedWithChildren(gameObject()); }

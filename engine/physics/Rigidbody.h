@@ -37,8 +37,27 @@ class Rigidbody : public Component {
   // Damping, per step: v *= 1 / (1 + drag * dt). Non-negative.
   float drag = 0;
   float angularDrag = 0.05f;
-  bool freezePositionZ = false;  // no motion along world z
-  bool freezeRotation = false;   // no rotation at all
+  // Constraints, along and about the world axes: a frozen axis keeps its coordinate (or its
+  // angle) whatever pushes it, velocities set by the game included. freezeRotation freezes all
+  // three rotation axes at once.
+  bool freezePositionX = false;
+  bool freezePositionY = false;
+  bool freezePositionZ = false;
+  bool freezeRotationX = false;
+  bool freezeRotationY = false;
+  bool freezeRotationZ = false;
+  bool freezeRotation = false;
+  // Bullet puts a body that has been slow for 2 s to sleep, until something wakes it; false
+  // keeps this one awake (kinematic bodies and triggers never sleep).
+  bool enableSleep = true;
+  // 0 on a frozen axis, 1 on a free one.
+  Vec3 linearFactor() const {
+    return {freezePositionX ? 0.0f : 1.0f, freezePositionY ? 0.0f : 1.0f, freezePositionZ ? 0.0f : 1.0f};
+  }
+  Vec3 angularFactor() const {
+    return {freezeRotation || freezeRotationX ? 0.0f : 1.0f, freezeRotation || freezeRotationY ? 0.0f : 1.0f,
+            freezeRotation || freezeRotationZ ? 0.0f : 1.0f};
+  }
 
   void Load(const Properties& props) override;
   void OnEnable() override;

@@ -453,6 +453,30 @@ TEST(DeterminismTest, TheSameSeedAndInputGiveTheSameTrace) {
   EXPECT_EQ(a, b);
 }
 
+// The play itself, pinned: the bot's run over 120 s hashes to the value recorded when the physics
+// was last changed on purpose. Engine work that should leave the play alone (speed-ups, new
+// physics options at their defaults) must keep it; a change of play records the new value here.
+TEST(DeterminismTest, TheBotsRunGivesTheRecordedTrace) {
+  struct Run : GameTest {
+    Run() : GameTest(7) {}
+    void TestBody() override {}
+    std::string Play() {
+      game::AutoPlayer bot;
+      engine.SetInputSource(&bot);
+      Seconds(120);
+      engine.SetInputSource(nullptr);
+      return trace.str();
+    }
+  } run;
+  const std::string text = run.Play();
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  EXPECT_GT(Times(text, "obstacle").size(), 40u) << "a run long enough to pile obstacles up";
+  EXPECT_GT(Times(text, "contact").size(), 50u);
+  EXPECT_EQ(h, 0x3815d5c8db21d3f8ull)
+      << std::hex << "the trace hashes to 0x" << h << " over " << std::dec << text.size() << " bytes";
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "TestContext.h"
 #include "engine/Components.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 
@@ -393,6 +395,125 @@ TEST_F(PhysicsTest, ConstraintsHoldAgainstImpulses) {
   EXPECT_EQ(go->eulerAngles(), Vec3::Zero());
 }
 
+// Each lock on its own: a push along or about every axis moves the body on the free ones only,
+// whether the push is a velocity the game sets or another body striking it.
+struct LockCase {
+  const char* name;
+  bool Rigidbody::*flag;
+  int axis;
+  bool rotation;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+float Axis(Vec3 v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+
+class Locks : public PhysicsTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(Locks, ALockedAxisDoesNotMoveUnderAPush) {
+  const LockCase& c = GetParam();
+  ctx.physics = CreatePhysicsSystem({0, 0, 0});
+  GameObject* go = Make("locked", {BodyKind::Dynamic, ShapeKind::Sphere, false});
+  auto* rb = go->GetComponent<Rigidbody>();
+  rb->angularDrag = 0;
+  rb->*c.flag = true;
+  // A heavy ball comes in along (1, 1, 1) and strikes it.
+  GameObject* striker = Make("striker", {BodyKind::Dynamic, ShapeKind::Sphere, false, {-1.5f, -1.5f, -1.5f}});
+  striker->GetComponent<Rigidbody>()->SetMass(10);
+  striker->GetComponent<Rigidbody>()->SetVelocity({4, 4, 4});
+  rb->SetAngularVelocity({3, 3, 3});
+  Frames(40);
+  ASSERT_EQ(notices.Count("locked<striker"), 0) << "solid pairs give no notices";
+  for (int i = 0; i < 3; ++i) {
+    const bool locked = i == c.axis;
+    if (c.rotation) {
+      EXPECT_EQ(Axis(rb->angularVelocity(), i) == 0, locked) << c.name << ": spin about axis " << i;
+    } else {
+      EXPECT_EQ(Axis(go->position(), i) == 0, locked) << c.name << ": position along axis " << i;
+      EXPECT_EQ(Axis(rb->velocity(), i) == 0, locked) << c.name << ": velocity along axis " << i;
+    }
+  }
+  // A velocity set by the game obeys the lock as well.
+  rb->SetVelocity({1, 1, 1});
+  rb->SetAngularVelocity({2, 2, 2});
+  Frames(1);
+  EXPECT_EQ(Axis(c.rotation ? rb->angularVelocity() : rb->velocity(), c.axis), 0.0f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, Locks,
+                         ::testing::Values(LockCase{"position x", &Rigidbody::freezePositionX, 0, false},
+                                           LockCase{"position y", &Rigidbody::freezePositionY, 1, false},
+                                           LockCase{"position z", &Rigidbody::freezePositionZ, 2, false},
+                                           LockCase{"rotation x", &Rigidbody::freezeRotationX, 0, true},
+                                           LockCase{"rotation y", &Rigidbody::freezeRotationY, 1, true},
+                                           LockCase{"rotation z", &Rigidbody::freezeRotationZ, 2, true}));
+
+// Materials combine by product, so the defaults (friction 0.5, bounce 0) act as before.
+struct MaterialCase {
+  const char* name;
+  bool drop;  // a ball dropped on the floor; else a block sliding along it
+  PhysicMaterial body, floor;
+  float low, high;  // bounce: the height regained after landing; friction: the speed left after 1 s
+};
+
+void PrintTo(const MaterialCase& c, std::ostream* os) { *os << c.name; }
+
+class Materials : public PhysicsTest, public ::testing::WithParamInterface<MaterialCase> {};
+
+TEST_P(Materials, BounceReturnsTheBallAndFrictionStopsTheSlide) {
+  const MaterialCase& c = GetParam();
+  GameObject* floor = Floor();
+  GameObject* go = c.drop ? Make("ball", {BodyKind::Dynamic, ShapeKind::Sphere, false, {0, 3, 0}})
+                          : Make("block", {BodyKind::Dynamic, ShapeKind::Box, false, {0, 0.5f, 0}});
+  auto* rb = go->GetComponent<Rigidbody>();
+  rb->freezeRotation = true;
+  Frames(1);  // built with the defaults; the materials below are edits that must take effect
+  go->GetComponent<Collider>()->material = c.body;
+  floor->GetComponent<Collider>()->material = c.floor;
+  if (c.drop) {
+    float lowest = 3, regained = 0;
+    for (int f = 0; f < 100; ++f) {
+      Frames(1);
+      lowest = std::min(lowest, go->position().y);
+      if (go->position().y > lowest) regained = std::max(regained, go->position().y - lowest);
+    }
+    EXPECT_LT(lowest, 0.55f) << c.name << ": it landed";
+    EXPECT_GE(regained, c.low) << c.name;
+    EXPECT_LE(regained, c.high) << c.name;
+  } else {
+    Frames(10);
+    rb->SetVelocity({3, 0, 0});
+    Frames(60);
+    EXPECT_GE(rb->velocity().x, c.low) << c.name;
+    EXPECT_LE(rb->velocity().x, c.high) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, Materials,
+    ::testing::Values(MaterialCase{"bounce 1 on 1", true, {0.5f, 1}, {0.5f, 1}, 2.0f, 3.0f},
+                      MaterialCase{"bounce 0 on 1", true, {0.5f, 0}, {0.5f, 1}, 0.0f, 0.05f},
+                      MaterialCase{"bounce 1 on the default floor", true, {0.5f, 1}, {}, 0.0f, 0.05f},
+                      MaterialCase{"friction 0", false, {0, 0}, {0, 0}, 2.99f, 3.01f},
+                      // 0.5 on 0.5 acts as 0.25: 2.5 units per second slower each second
+                      MaterialCase{"friction default", false, {}, {}, 0.3f, 0.7f},
+                      MaterialCase{"friction 1", false, {1, 0}, {1, 0}, 0.0f, 0.01f}));
+
+TEST_F(PhysicsTest, ABodyThatMayNotSleepStaysAwakeAtRest) {
+  Floor();
+  GameObject* sleeper = Make("sleeper", {BodyKind::Dynamic, ShapeKind::Box, false, {-3, 0.5f, 0}});
+  GameObject* waker = Make("waker", {BodyKind::Dynamic, ShapeKind::Box, false, {3, 0.5f, 0}});
+  waker->GetComponent<Rigidbody>()->enableSleep = false;
+  Frames(1);
+  EXPECT_EQ(GetPhysicsStats(*ctx.physics).activeBodies, 2);
+  Frames(300);
+  EXPECT_EQ(GetPhysicsStats(*ctx.physics).activeBodies, 1) << "the one that may sleep does, at rest";
+  sleeper->GetComponent<Rigidbody>()->enableSleep = false;
+  sleeper->GetComponent<Rigidbody>()->SetVelocity({0, 1, 0});
+  Frames(300);
+  EXPECT_EQ(GetPhysicsStats(*ctx.physics).activeBodies, 2);
+}
+
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsItKeepingVelocity) {
   ctx.physics = CreatePhysicsSystem({0, 0, 0});
   GameObject* go = Make("body", {BodyKind::Dynamic, ShapeKind::Sphere, false});
@@ -412,8 +533,9 @@ TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsItKeepingVelocity) {
 TEST_F(PhysicsTest, LoadsSettingsFromContentAndRejectsBadValuesClearly) {
   const ObjectDef def = ParseObjectDef(R"({"name":"Thing","components":[
       {"type":"Rigidbody","mass":2,"useGravity":false,"isKinematic":true,"drag":0.5,"angularDrag":0.25,
-       "freezePositionZ":true,"freezeRotation":true},
-      {"type":"SphereCollider","radius":0.35,"center":[0,1,0],"isTrigger":true},
+       "freezePositionZ":true,"freezeRotation":true,"freezePositionX":true,"freezeRotationY":true,
+       "enableSleep":false},
+      {"type":"SphereCollider","radius":0.35,"center":[0,1,0],"isTrigger":true,"friction":0.8,"bounce":0.25},
       {"type":"BoxCollider","size":[1,2,3]}]})",
                                        "test");
   GameObject* go = ctx.world.Instantiate(def);
@@ -425,10 +547,15 @@ TEST_F(PhysicsTest, LoadsSettingsFromContentAndRejectsBadValuesClearly) {
   EXPECT_EQ(rb->drag, 0.5f);
   EXPECT_EQ(rb->angularDrag, 0.25f);
   EXPECT_TRUE(rb->freezePositionZ && rb->freezeRotation);
+  EXPECT_TRUE(rb->freezePositionX && !rb->freezePositionY && rb->freezeRotationY && !rb->enableSleep);
+  EXPECT_EQ(rb->linearFactor(), (Vec3{0, 1, 0}));
+  EXPECT_EQ(rb->angularFactor(), Vec3::Zero());
   auto* sphere = go->GetComponent<SphereCollider>();
   EXPECT_EQ(sphere->radius, 0.35f);
   EXPECT_EQ(sphere->center, (Vec3{0, 1, 0}));
   EXPECT_TRUE(sphere->isTrigger());
+  EXPECT_EQ(sphere->material, (PhysicMaterial{0.8f, 0.25f}));
+  EXPECT_EQ(go->GetComponent<BoxCollider>()->material, PhysicMaterial{}) << "the default material";
   EXPECT_EQ(go->GetComponent<BoxCollider>()->size, (Vec3{1, 2, 3}));
   EXPECT_EQ(sphere->attachedRigidbody(), rb);
   Frames(2);  // a compound of two shapes with an offset builds and steps
@@ -440,7 +567,9 @@ TEST_F(PhysicsTest, LoadsSettingsFromContentAndRejectsBadValuesClearly) {
   for (const Bad& bad : {Bad{R"({"type":"Rigidbody","mass":-1})", "mass must be positive"},
                          Bad{R"({"type":"Rigidbody","drag":-2})", "drag must be non-negative"},
                          Bad{R"({"type":"SphereCollider","radius":0})", "radius must be positive"},
-                         Bad{R"({"type":"BoxCollider","size":[1,0,1]})", "size.y must be positive"}}) {
+                         Bad{R"({"type":"BoxCollider","size":[1,0,1]})", "size.y must be positive"},
+                         Bad{R"({"type":"SphereCollider","friction":-0.5})", "friction must be non-negative"},
+                         Bad{R"({"type":"BoxCollider","bounce":1.5})", "bounce must be within [0, 1]"}}) {
     ctx.log.ClearCaptured();
     const size_t errors = ctx.log.ErrorCount();
     ctx.world.Instantiate(
@@ -458,6 +587,30 @@ TEST_F(PhysicsTest, LoadsSettingsFromContentAndRejectsBadValuesClearly) {
   sphere->radius = -1;
   Frames(1);
   EXPECT_GE(ctx.log.ErrorCount(), 1u);
+}
+
+// The build's settings and the engine's own defaults are one choice, and the settings reach it.
+TEST(PhysicsConfigTest, TheShippedSettingsAreTheEngineDefaultsAndOverridesApply) {
+  Settings settings;
+  settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
+  const PhysicsConfig shipped = PhysicsConfigFrom(settings), engine;
+  EXPECT_EQ(shipped.gravity, engine.gravity);
+  EXPECT_EQ(shipped.solverIterations, engine.solverIterations);
+  EXPECT_EQ(shipped.solverResidual, engine.solverResidual);
+  EXPECT_EQ(shipped.splitImpulse, engine.splitImpulse);
+  EXPECT_EQ(shipped.broadphase, engine.broadphase);
+  EXPECT_EQ(shipped.sphereBoxPath, engine.sphereBoxPath);
+  EXPECT_EQ(shipped.manifoldPool, engine.manifoldPool);
+  EXPECT_EQ(shipped.algorithmPool, engine.algorithmPool);
+  for (const char* set : {"physics.solverIterations=7", "physics.broadphase=sweep",
+                          "physics.sphereBoxPath=false", "physics.splitImpulse=false"})
+    settings.ApplyAssignment(set);
+  const PhysicsConfig changed = PhysicsConfigFrom(settings);
+  EXPECT_EQ(changed.solverIterations, 7);
+  EXPECT_EQ(changed.broadphase, PhysicsConfig::Broadphase::Sweep);
+  EXPECT_FALSE(changed.sphereBoxPath || changed.splitImpulse);
+  EXPECT_THROW(settings.ApplyAssignment("physics.broadphase=octree"), std::runtime_error);
+  EXPECT_THROW(settings.ApplyAssignment("physics.solverIterations=0"), std::runtime_error);
 }
 
 // -- determinism -------------------------------------------------------------------------------

@@ -1,0 +1,22 @@
+// The physics.* settings read into a PhysicsConfig. Apart from the Bullet world, so that a
+// program on Bullet alone (bench/pile_bare) can take the same settings.
+#include "engine/core/Settings.h"
+#include "engine/physics/Physics.h"
+
+namespace rebound {
+
+PhysicsConfig PhysicsConfigFrom(const Settings& s) {
+  PhysicsConfig c;
+  c.gravity.y = s.GetFloat("physics.gravity", c.gravity.y);
+  c.solverIterations = s.GetInt("physics.solverIterations", c.solverIterations);
+  c.solverResidual = s.GetFloat("physics.solverResidual", c.solverResidual);
+  c.splitImpulse = s.GetBool("physics.splitImpulse", c.splitImpulse);
+  c.broadphase = s.Get("physics.broadphase", "dbvt") == "sweep" ? PhysicsConfig::Broadphase::Sweep
+                                                                : PhysicsConfig::Broadphase::Dbvt;
+  c.sphereBoxPath = s.GetBool("physics.sphereBoxPath", c.sphereBoxPath);
+  c.manifoldPool = s.GetInt("physics.manifoldPool", c.manifoldPool);
+  c.algorithmPool = s.GetInt("physics.algorithmPool", c.algorithmPool);
+  return c;
+}
+
+}  // namespace rebound
