@@ -111,5 +111,9 @@ Trace::Line& Trace::Line::Str(std::string_view key, std::string_view v) {
   if (trace_) text_ += "," + JsonQuote(key) + ":" + JsonQuote(v);
   return *this;
 }
+Trace::Line& Trace::Line::Raw(std::string_view key, std::string_view json) {
+  if (trace_) text_ += "," + JsonQuote(key) + ":" + std::string(json);
+  return *this;
+}
 
 }  // namespace rebound

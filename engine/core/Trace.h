@@ -22,6 +22,8 @@ class Trace {
     Line& Float(std::string_view key, double v);
     Line& Bool(std::string_view key, bool v);
     Line& Str(std::string_view key, std::string_view v);
+    // `json` is written as it is: the caller's text must be one valid JSON value.
+    Line& Raw(std::string_view key, std::string_view json);
 
    private:
     Trace* trace_;

@@ -67,7 +67,9 @@ void DataManager::Initialize() {
   Key();  // throws when the settings lack the pair
   GameInfoPath = ctx.dataFolder + kSaveFileName;
   RemoveStaleTemporaries(ctx);
-  // The remote ad configuration task starts here once the ads subsystem exists.
+  // Its first step runs now; it reads the network from the next frame on, when the saved tier
+  // below is in place.
+  StartTask("InitTotalAdsManager", InitTotalAdsManager());
   const bool existing = rebound::FileExists(GameInfoPath);
   try {
     Load_GameInfo();

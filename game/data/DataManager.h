@@ -20,6 +20,13 @@
 //   any file is touched. Temporaries an interrupted save left beside the file go at start.
 // - The first save of a launch that cannot be written is told to the player once (SaveProblem);
 //   Save_GameInfo still raises it, and every failure is logged by its caller.
+// - The remote ad configuration (AdsModuleData.cpp) paces its geo-IP retries: an unsuccessful
+//   answer waits 1 s, doubling to 64 s, before the next attempt, and a rate-limit answer (HTTP 429)
+//   waits the server's Retry-After (at least that pause, at most 10 minutes). Any other HTTP error
+//   status ends the chain as a transport error does. An attempt past its 10 s starts one further
+//   attempt (none once another attempt's answer has been handled) and handles its own answer
+//   when it comes, without waiting for the further one to end. A second pass of the chain (a
+//   late answer after a time-out) replaces the three network lists instead of appending to them.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "engine/services/Analytics.h"
+#include "game/ads/SheetManager.h"
 #include "game/core/Singleton.h"
 #include "game/data/SaveFile.h"
 #include "game/data/TimeText.h"
@@ -70,9 +78,12 @@ class DataManager : public Singleton::SB<DataManager> {
   int32_t AdsVideoCheckCount = 0;
   double AdsVideoCheckTime = 0.0;
   int32_t ShowRewardAdsCount = 0;
-  bool IsAdsDataLoadComplete = false;  // remote ad configuration
+  std::vector<int32_t> _check_param{50, 100, 200, 400, 800};  // achievements
+  std::vector<std::string> _gpgsIds{AchievementIds()};        // achievements, by position with the above
+
+  // --- the remote ad configuration (AdsModuleData.cpp) ---
   // One network's share of a kind of ad in the player's tier: `type` is the network key ("GA",
-  // "FA"), `percent` its share. The lists are sorted by percent, highest first.
+  // "FA"), `percent` its share.
   struct VideoAdsData {
     std::string type;
     int32_t percent = 0;
@@ -85,11 +96,17 @@ class DataManager : public Singleton::SB<DataManager> {
     std::string type;
     int32_t percent = 0;
   };
-  std::vector<VideoAdsData> VideoAdsDataList;
+  // The geo-IP answer; other keys are ignored.
+  struct GeoData {
+    static constexpr const char* SuccessResult = "success";
+    std::string status;
+    std::string countryCode;
+  };
+  bool IsAdsDataLoadComplete = false;          // the chain has ended in this process
+  std::vector<VideoAdsData> VideoAdsDataList;  // the tier's networks, highest percentage first
   std::vector<PanelAdsData> PanelAdsDataList;
   std::vector<BannerAdsData> BannerAdsDataList;
-  std::vector<int32_t> _check_param{50, 100, 200, 400, 800};  // achievements
-  std::vector<std::string> _gpgsIds{AchievementIds()};        // achievements, by position with the above
+  SheetManager::CountryCodeInfoData CurrentCountryCodeData;
 
   // --- the play clock ---
   std::optional<rebound::AnalyticsMap> EventData_LogIn;
@@ -143,6 +160,15 @@ class DataManager : public Singleton::SB<DataManager> {
   void ErrorCallback(const std::string& msg);
   static constexpr const char* kLoadedDataRefused = " LoadSuccess ... Saved Data refused :: ";
 
+  // --- remote ad configuration operations ---
+  rebound::Task InitTotalAdsManager();  // started by Initialize
+  void AdsModuleDataLoad();
+  rebound::Task GetGeoIP();  // one attempt
+  void GetAdsModuleData(const std::string& countryCode);
+  void CountryCodeDataSingleCallback(const std::vector<SheetManager::CountryCodeInfoData>& countryCodeArray);
+  void RetrieveAdsDataListCallback(const std::vector<SheetManager::AdsInfoData>& adsInfoArray);
+  void SetAdsModuleComplete(const std::string& msg);  // no flow calls it
+
   // --- play clock operations ---
   double CurrentPlayTime() const { return _currentPlayTime; }
   void SetCurrentPlayTime(double t) { _currentPlayTime = t; }
@@ -170,6 +196,10 @@ class DataManager : public Singleton::SB<DataManager> {
   // nothing changed), written atomically, then every saved value taken from it.
   void Replace_GameInfo(const std::string& text);
   SaveKey Key() const { return CheckedSaveKey(aesKey, aesIV); }
+  // The ad configuration chain's end: both completion flags, then the `adconfig` trace line.
+  void EndAdsModuleLoad();
+  void SetAdsDataFlags();
+  void TraceAdsConfig() const;
 
   static std::vector<std::string> AchievementIds();  // the GPGSIds achievements, in table order
   int32_t _achievementsCnt = 5;
@@ -178,6 +208,10 @@ class DataManager : public Singleton::SB<DataManager> {
   bool _isConnected = false;
   bool _isReConnectionCheckInterval = false;
   bool _lastLog = false;
+  GeoData _geoData;
+  int _geoIpAttempts = 0;         // attempts started in this process
+  int _geoIpAnswersHandled = 0;   // attempts whose answer has come
+  double _geoIpRetryPause = 1.0;  // seconds before the next retry of an unsuccessful answer
 };
 
 }  // namespace game

@@ -1,5 +1,5 @@
-// Test set-up shared by the boot and Play Games tests: a save file for a player who has been
-// here before, and a Play Games double in the context before the game configures its client.
+// Test set-up shared by the boot, Play Games and ad configuration tests: a save file for a player
+// who has been here before, and service doubles in the context before the game uses them.
 #pragma once
 #include <fstream>
 #include <iterator>
@@ -9,6 +9,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/services/PlayGamesDouble.h"
+#include "engine/services/RemoteConfigDouble.h"
 #include "game/data/SaveFile.h"
 
 namespace game::testing {
@@ -34,6 +35,20 @@ inline rebound::PlayGamesDouble& InstallPlayGamesDouble(rebound::Context& ctx) {
   rebound::PlayGamesDouble& ref = *games;
   ctx.services.playGames = std::move(games);
   return ref;
+}
+
+// The remote ad configuration's two services; both stay silent until a test scripts them.
+struct RemoteConfigDoubles {
+  rebound::GeoIpDouble& geo;
+  rebound::SheetConnectorDouble& sheets;
+};
+inline RemoteConfigDoubles InstallRemoteConfigDoubles(rebound::Context& ctx) {
+  auto geo = std::make_unique<rebound::GeoIpDouble>(ctx.mainThread);
+  auto sheets = std::make_unique<rebound::SheetConnectorDouble>(ctx.mainThread);
+  RemoteConfigDoubles doubles{*geo, *sheets};
+  ctx.services.geoIp = std::move(geo);
+  ctx.services.sheets = std::move(sheets);
+  return doubles;
 }
 
 }  // namespace game::testing

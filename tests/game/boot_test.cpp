@@ -38,6 +38,8 @@ class BootTest : public GameTest {
               }
               ctx.device.reachabilityMode = launch.network;
               InstallPlayGamesDouble(ctx).hold = launch.holdSignIn;
+              // The ad configuration never arrives by itself: the tests set its flag.
+              InstallRemoteConfigDoubles(ctx);
             },
             FirstScene::Boot) {}
 

@@ -458,7 +458,12 @@ TEST(DeterminismTest, TheSameSeedAndInputGiveTheSameTrace) {
 // physics options at their defaults) must keep it; a change of play records the new value here.
 TEST(DeterminismTest, TheBotsRunGivesTheRecordedTrace) {
   struct Run : GameTest {
-    Run() : GameTest(7) {}
+    // Online on every machine: the ad configuration's lines (the null geo-IP backend's error)
+    // are part of the trace.
+    Run()
+        : GameTest(7, [this](const std::string&) {
+            ctx.device.reachabilityMode = rebound::Device::ReachabilityMode::Online;
+          }) {}
     void TestBody() override {}
     std::string Play() {
       game::AutoPlayer bot;
@@ -473,7 +478,7 @@ TEST(DeterminismTest, TheBotsRunGivesTheRecordedTrace) {
   for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
   EXPECT_GT(Times(text, "obstacle").size(), 40u) << "a run long enough to pile obstacles up";
   EXPECT_GT(Times(text, "contact").size(), 50u);
-  EXPECT_EQ(h, 0x3815d5c8db21d3f8ull)
+  EXPECT_EQ(h, 0x475abdf1647984e4ull)
       << std::hex << "the trace hashes to 0x" << h << " over " << std::dec << text.size() << " bytes";
 }
 

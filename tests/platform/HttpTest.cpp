@@ -193,6 +193,7 @@ TEST_F(HttpTest, TheAnswerWaitsInTheQueueForTheFrame) {
   EXPECT_TRUE(called);
 }
 
+// Headless runs: whatever the network takes, an answer lands at the frame after its request.
 TEST_F(HttpTest, FramesGoOnWhileARequestHangs) {
   std::optional<HttpResponse> got;
   HttpRequest r;
