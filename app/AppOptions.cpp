@@ -39,7 +39,9 @@ const char* UsageText() {
          "  --set KEY=VALUE           override a setting (repeatable)\n"
          "  --log                     keep the debug log on\n"
          "  --version                 print the version\n"
-         "rebound save decode FILE | save encode JSON_FILE OUT_FILE  (--set KEY=VALUE allowed too)\n";
+         "rebound save decode FILE | save encode JSON_FILE OUT_FILE  (--set KEY=VALUE allowed too)\n"
+         "rebound ads check DIR     what the game makes of the ad tables DIR/CountryCodes.csv, "
+         "DIR/AdsProcess.csv\n";
 }
 
 AppOptions ParseOptions(const std::vector<std::string>& args) {
@@ -98,7 +100,10 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
       o.help = true;
     else if (a == "--version")
       o.version = true;
-    else if (a == "save" && o.command.empty()) {
+    else if (a == "ads" && o.command.empty()) {
+      o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    } else if (a == "save" && o.command.empty()) {
       // The save command's own words, with --set allowed among them: a person recovering a save
       // kept aside types the key it was written with after the file's name as easily as before.
       for (size_t j = i; j < args.size(); ++j) {

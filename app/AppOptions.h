@@ -29,7 +29,7 @@ struct AppOptions {
   bool log = false;
   bool help = false;
   bool version = false;
-  std::vector<std::string> command;  // "save decode FILE" and friends
+  std::vector<std::string> command;  // "save decode FILE" and friends, "ads check DIR"
 };
 
 struct UsageError : std::runtime_error {

@@ -25,6 +25,7 @@
 #include "engine/services/RemoteConfigHttp.h"
 #include "engine/ui/DesktopToast.h"
 #include "game/GameApp.h"
+#include "game/ads/AdsCheck.h"
 #include "game/data/SaveFile.h"
 #include "game/data/SaveTool.h"
 #include "game/gameplay/AutoPlayer.h"
@@ -338,6 +339,8 @@ int main(int argc, char** argv) {
     Settings defaults;
     LoadSettings(ctx, options, replay ? &*replay : nullptr, defaults);
     // The save commands touch nothing but the files they name: no data folder, no preferences.
+    if (!options.command.empty() && options.command.front() == "ads")
+      return game::RunAdsCommand(options.command);
     if (!options.command.empty()) return game::RunSaveCommand(options.command, ctx.settings);
     // A key of the wrong length would read the player's save as damaged and start a new player:
     // refused before the data folder is made or anything in it is opened.

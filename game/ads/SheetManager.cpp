@@ -19,8 +19,8 @@ constexpr const char* kCountryCodeField = "ISO_CODES_1";
 // default and one debug line names the table, row and key (never the value: it is outside input).
 class RowReader {
  public:
-  RowReader(const json& row, const std::string& table, size_t index)
-      : row_(row), table_(table), index_(index) {}
+  RowReader(const json& row, const std::string& table, size_t index, const SheetManager::Warn& warn)
+      : row_(row), table_(table), index_(index), warn_(warn) {}
 
   void Read(const char* key, std::string& out) const {
     if (const json* v = Find(key)) {
@@ -56,13 +56,13 @@ class RowReader {
     return it == row_.end() ? nullptr : &*it;
   }
   void WrongType(const char* key, const char* want, const json& got) const {
-    Context::Current().log.Info("SheetManager: " + table_ + " row " + std::to_string(index_) + ": \"" + key +
-                                "\" is " + rebound::JsonTypeName(got) + ", not " + want +
-                                "; left at its default");
+    warn_("SheetManager: " + table_ + " row " + std::to_string(index_) + ": \"" + key + "\" is " +
+          rebound::JsonTypeName(got) + ", not " + want + "; left at its default");
   }
   const json& row_;
   const std::string& table_;
   size_t index_;
+  const SheetManager::Warn& warn_;
 };
 
 // A record read key by key: each pair is a JSON key and the field it fills.
@@ -92,17 +92,27 @@ Ads ReadAdsRow(const RowReader& r) {
 // written by ParserJsonString.
 template <class Row>
 std::vector<Row> ReadRows(const std::string& table, const std::vector<std::string>& jsonData,
-                          Row (*read)(const RowReader&)) {
+                          Row (*read)(const RowReader&), const SheetManager::Warn& warn) {
   const std::vector<std::string> rows = SheetManager::ParserJsonString(jsonData);
   std::vector<Row> out;
   out.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const json row = json::parse(rows[i]);
-    out.push_back(read(RowReader(row, table, i)));
+    out.push_back(read(RowReader(row, table, i, warn)));
   }
   return out;
 }
 }  // namespace
+
+std::vector<SheetManager::CountryCodeInfoData> SheetManager::ReadCountryRows(
+    const std::vector<std::string>& jsonData, const Warn& warn) {
+  return ReadRows(TableName_CountryCode, jsonData, ReadCountryRow, warn);
+}
+
+std::vector<SheetManager::AdsInfoData> SheetManager::ReadAdsRows(const std::vector<std::string>& jsonData,
+                                                                 const Warn& warn) {
+  return ReadRows(TableName_AdsData, jsonData, ReadAdsRow, warn);
+}
 
 SheetManager& SheetManager::Instance() { return Context::Current().Plain<SheetManager>(); }
 
@@ -132,13 +142,14 @@ void SheetManager::ParseData(Query query, const std::vector<std::string>& objTyp
   if (objTypeNames.empty()) return;
   SheetManager& self = Instance();
   const std::string& table = objTypeNames.front();
+  const Warn toLog = [](const std::string& line) { Context::Current().log.Info(line); };
   if (table == TableName_CountryCode) {  // both query kinds
-    self.CountryCodeInfoDataArray = ReadRows(table, jsonData, &ReadCountryRow);
+    self.CountryCodeInfoDataArray = ReadCountryRows(jsonData, toLog);
     // A copy: the receiver may ask again, which replaces the stored one.
     if (CountryCodeCallback receiver = self._receiveCountryCodeDataCallback)
       receiver(self.CountryCodeInfoDataArray);
   } else if (table == TableName_AdsData && query == Query::GetTable) {
-    self.AdsInfoDataArray = ReadRows(table, jsonData, &ReadAdsRow);
+    self.AdsInfoDataArray = ReadAdsRows(jsonData, toLog);
     if (AdsInfoCallback receiver = self._receiveAdsInfoDataCallback) receiver(self.AdsInfoDataArray);
   }
 }

@@ -60,6 +60,12 @@ class SheetManager {
   // The connector's answer listener.
   static void ParseData(Query query, const std::vector<std::string>& objTypeNames,
                         const std::vector<std::string>& jsonData);
+  // The answer texts of each table read as its records. A key of the wrong type leaves its field at
+  // the default and tells `warn` the table, row and key.
+  using Warn = std::function<void(const std::string& line)>;
+  static std::vector<CountryCodeInfoData> ReadCountryRows(const std::vector<std::string>& jsonData,
+                                                          const Warn& warn);
+  static std::vector<AdsInfoData> ReadAdsRows(const std::vector<std::string>& jsonData, const Warn& warn);
   // One compact JSON object text per row of the array texts, in order.
   static std::vector<std::string> ParserJsonString(const std::vector<std::string>& json);
 

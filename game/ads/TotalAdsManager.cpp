@@ -37,7 +37,12 @@ void TotalAdsManager::Initialize() {
   _isInitialized = true;
 }
 
-void TotalAdsManager::SetBaseAdsType() { _adsModuleTypeStringArray = {"GA", "FA"}; }
+const std::vector<std::string>& TotalAdsManager::ModuleNames() {
+  static const std::vector<std::string> names = {"GA", "FA"};
+  return names;
+}
+
+void TotalAdsManager::SetBaseAdsType() { _adsModuleTypeStringArray = ModuleNames(); }
 
 void TotalAdsManager::SetAdsModule() {
   const DataManager* data = DataManager::Instance();
@@ -47,23 +52,36 @@ void TotalAdsManager::SetAdsModule() {
 }
 
 template <class Record>
-void TotalAdsManager::BuildPercentList(const std::vector<Record>& records, std::vector<int>& list,
-                                       bool& complete, const char* kind) {
-  if (records.empty()) return;
-  if (_adsModuleTypeStringArray.empty()) SetBaseAdsType();
+std::optional<std::vector<int>> TotalAdsManager::FixedShares(const std::vector<Record>& records,
+                                                             const Warn& warn) {
   std::vector<int> built;
-  for (const std::string& name : _adsModuleTypeStringArray) {
+  for (const std::string& name : ModuleNames()) {
     const auto it =
         std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.type == name; });
     int percent = it == records.end() ? 0 : it->percent;
     if (percent < 0 || percent > 100) {
-      Context::Current().log.Warning(std::string(kind) + " share of " + name +
-                                     " out of 0..100: " + std::to_string(percent));
+      warn("share of " + name + " out of 0..100: " + std::to_string(percent));
       percent = std::clamp(percent, 0, 100);
     }
     built.push_back(percent);
   }
-  std::optional<std::vector<int>> fixed = SetFixPercent(std::move(built));
+  return SetFixPercent(std::move(built));
+}
+
+template std::optional<std::vector<int>> TotalAdsManager::FixedShares(
+    const std::vector<DataManager::VideoAdsData>&, const Warn&);
+template std::optional<std::vector<int>> TotalAdsManager::FixedShares(
+    const std::vector<DataManager::PanelAdsData>&, const Warn&);
+template std::optional<std::vector<int>> TotalAdsManager::FixedShares(
+    const std::vector<DataManager::BannerAdsData>&, const Warn&);
+
+template <class Record>
+void TotalAdsManager::BuildPercentList(const std::vector<Record>& records, std::vector<int>& list,
+                                       bool& complete, const char* kind) {
+  if (records.empty()) return;
+  if (_adsModuleTypeStringArray.empty()) SetBaseAdsType();
+  std::optional<std::vector<int>> fixed = FixedShares(
+      records, [kind](const std::string& line) { Context::Current().log.Warning(kind + (" " + line)); });
   if (!fixed) return;
   list = std::move(*fixed);
   complete = true;

@@ -208,6 +208,22 @@ void DataManager::CountryCodeDataSingleCallback(
   });
 }
 
+DataManager::TierLists DataManager::BuildTierLists(const std::vector<SheetManager::AdsInfoData>& rowsOfTier,
+                                                   int32_t tier) {
+  TierLists lists;
+  if (tier >= 0 && tier <= 2) {
+    for (const SheetManager::AdsInfoData& r : rowsOfTier) {
+      if (tier != 0) Append(lists.video, r.vs, r.type, r.v);
+      Append(lists.panel, r.ps, r.type, r.p);
+      Append(lists.banner, r.bs, r.type, r.b);
+    }
+  }
+  SortByPercent(lists.video);
+  SortByPercent(lists.panel);
+  SortByPercent(lists.banner);
+  return lists;
+}
+
 void DataManager::RetrieveAdsDataListCallback(const std::vector<SheetManager::AdsInfoData>& adsInfoArray) {
   if (adsInfoArray.empty()) {
     EndAdsModuleLoad();
@@ -222,20 +238,11 @@ void DataManager::RetrieveAdsDataListCallback(const std::vector<SheetManager::Ad
   }
   AdsVideoPercent = rows.front().vp;
   // A second pass (overlapping attempts) builds the lists afresh rather than doubling them.
-  VideoAdsDataList.clear();
-  PanelAdsDataList.clear();
-  BannerAdsDataList.clear();
   const int32_t tier = CurrentAdsTearNumber;
-  if (tier >= 0 && tier <= 2) {
-    for (const SheetManager::AdsInfoData& r : rows) {
-      if (tier != 0) Append(VideoAdsDataList, r.vs, r.type, r.v);
-      Append(PanelAdsDataList, r.ps, r.type, r.p);
-      Append(BannerAdsDataList, r.bs, r.type, r.b);
-    }
-  }
-  SortByPercent(VideoAdsDataList);
-  SortByPercent(PanelAdsDataList);
-  SortByPercent(BannerAdsDataList);
+  TierLists lists = BuildTierLists(rows, tier);
+  VideoAdsDataList = std::move(lists.video);
+  PanelAdsDataList = std::move(lists.panel);
+  BannerAdsDataList = std::move(lists.banner);
   std::string line = " TEAR :: [ " + std::to_string(tier) + " ]\n" + Entries(VideoAdsDataList);
   if (!PanelAdsDataList.empty()) line += "\n" + Entries(PanelAdsDataList);
   if (!BannerAdsDataList.empty()) line += "\n" + Entries(BannerAdsDataList);

@@ -167,6 +167,13 @@ class DataManager : public Singleton::SB<DataManager> {
   void GetAdsModuleData(const std::string& countryCode);
   void CountryCodeDataSingleCallback(const std::vector<SheetManager::CountryCodeInfoData>& countryCodeArray);
   void RetrieveAdsDataListCallback(const std::vector<SheetManager::AdsInfoData>& adsInfoArray);
+  // The three lists a tier's rows give, each highest percentage first (equal ones in table order).
+  struct TierLists {
+    std::vector<VideoAdsData> video;
+    std::vector<PanelAdsData> panel;
+    std::vector<BannerAdsData> banner;
+  };
+  static TierLists BuildTierLists(const std::vector<SheetManager::AdsInfoData>& rowsOfTier, int32_t tier);
   void SetAdsModuleComplete(const std::string& msg);  // no flow calls it
 
   // --- play clock operations ---

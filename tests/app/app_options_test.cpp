@@ -98,6 +98,7 @@ TEST(AppOptions, TheSaveCommandTakesSettings) {
        {"save", "decode", "f.bad"},
        {"save.aesIV=v", "save.aesKey=k"}},
       {{"save", "encode", "in.json", "out.dat"}, {"save", "encode", "in.json", "out.dat"}, {}},
+      {{"ads", "check", "tables"}, {"ads", "check", "tables"}, {}},
   };
   for (const auto& c : cases) {
     const AppOptions o = ParseOptions(c.args);

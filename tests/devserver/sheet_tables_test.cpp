@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "support/TempFolder.h"
-#include "tools/devserver/SheetTables.h"
+#include "engine/services/SheetTables.h"
 
 namespace rebound::sheets {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/devserver/SheetTables.h"
+#include "engine/services/SheetTables.h"
 
 namespace {
 

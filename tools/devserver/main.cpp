@@ -5,7 +5,7 @@
 //                     [--fault geo:KIND | --fault sheet:KIND ...] [--delay S] [--retry-after S]
 //
 // /sheet answers the connector's protocol (engine/services/SheetProtocol.h) from DIR/<table>.csv
-// (tools/devserver/SheetTables.h); /geoip answers {"status":"success","countryCode":CC,...}.
+// (engine/services/SheetTables.h); /geoip answers {"status":"success","countryCode":CC,...}.
 // A fault KIND: ok, slow (answers after --delay seconds), garbage (not JSON), empty (an empty
 // body), status (status "fail"), 429 (Too Many Requests with Retry-After), hang (never answers),
 // reset (closes the connection mid-answer). Several faults of one endpoint are used one per
@@ -33,7 +33,7 @@
 
 #include "engine/platform/QuoteInput.h"
 #include "engine/services/SheetProtocol.h"
-#include "tools/devserver/SheetTables.h"
+#include "engine/services/SheetTables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/devserver/SheetTables.h"
+#include "engine/services/SheetTables.h"
 
 #include <charconv>
 #include <cmath>
