@@ -4,7 +4,7 @@
 //   screenshot `... --frames 1 --screenshot F.png`    against an SDL2 + GLES context that clears
 //                                                      and reads back 720 x 1280;
 // with the peak resident memory of each (getrusage of the child) and the shared libraries a
-// headless start loads (LD_DEBUG=files), which should hold no window, GL or sound library.
+// headless start loads (LD_DEBUG=files), which should hold no window, GL, sound or network library.
 //   build/release/bench/startup_bench [--runs N]
 #include <fcntl.h>
 #include <spawn.h>

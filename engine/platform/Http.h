@@ -1,4 +1,7 @@
-// HTTP client on libcurl, the one place the engine touches libcurl.
+// HTTP client on libcurl, the one place the engine touches libcurl. The libcurl side is the
+// module rebound-http.so (engine/platform/Module.h), opened on the first request: a run that asks
+// nothing of the network never loads libcurl. A module that cannot be opened fails each request
+// with a transport error naming it (`error` says why), answered as any other.
 //
 // Implements:
 // - GET and POST to http:// and https:// addresses, with request headers and a request body;
@@ -42,6 +45,7 @@
 namespace rebound {
 
 class MainThreadQueue;
+class HttpTransport;
 
 struct HttpRequest {
   enum class Method { Get, Post };
@@ -76,10 +80,12 @@ class HttpClient {
   void Send(HttpRequest request, Done done);
 
  private:
-  class Worker;
+  HttpTransport* Transport();  // opened on first use; null when it cannot be, and openError_ says why
+
   MainThreadQueue& queue_;
   std::shared_ptr<int> alive_;  // posted answers hold it weakly: gone, they are dropped
-  std::unique_ptr<Worker> worker_;
+  std::string openError_;
+  std::unique_ptr<HttpTransport> transport_;
 };
 
 }  // namespace rebound

@@ -1,7 +1,8 @@
 // Loading a part of the engine that is built as a module of its own (a shared object opened on
 // demand), so that a run that does not need it never loads the libraries behind it: the window
-// and GL renderer, the OpenAL mixer. A module is looked for beside the executable, then in
-// <prefix>/lib/rebound for an installed <prefix>/bin/rebound. It stays loaded to the end.
+// and GL renderer, the OpenAL mixer, the HTTP client's libcurl side. A module is looked for beside
+// the executable, then in <prefix>/lib/rebound for an installed <prefix>/bin/rebound. It stays
+// loaded to the end.
 #pragma once
 #include <string>
 

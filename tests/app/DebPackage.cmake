@@ -31,7 +31,7 @@ foreach(want "\n Package: rebound\n" "\n Version: ${VERSION}\n" "\n Section: gam
 endforeach()
 string(REGEX MATCH "\n Depends: [^\n]*" depends "${info}")
 # Each of these comes only from dpkg-shlibdeps reading the binary, never from a hand-kept list.
-foreach(lib libsdl2-2.0-0 libsdl2-ttf-2.0-0 libopenal1 libssl3 libc6 "libstdc\\+\\+6")
+foreach(lib libsdl2-2.0-0 libsdl2-ttf-2.0-0 libopenal1 libcurl4 libssl3 libc6 "libstdc\\+\\+6")
   if(NOT depends MATCHES "[ ,]${lib} \\(>= [^)]+\\)")
     message(FATAL_ERROR "the package's Depends lacks a versioned ${lib}:${depends}")
   endif()

@@ -1,11 +1,18 @@
 # cmake -DREBOUND=exe -DWORK=dir -P LoadsOnlyWhatItUses.cmake
-# A headless run that neither draws nor mixes loads no window, GL or sound library (the dynamic
-# loader's own account, LD_DEBUG=files); a screenshot loads the renderer's module, a captured mix
-# the mixer's, neither the other's; and a copy of the game without its modules says which one it lacks.
+# A headless run that neither draws, mixes nor asks the network loads no window, GL, sound or
+# network library (the dynamic loader's own account, LD_DEBUG=files); a screenshot loads the
+# renderer's module, a captured mix the mixer's, a request the HTTP client's, none the others';
+# and a copy of the game without its modules says which one it lacks (a request fails with the
+# module named, and the game goes on).
 include(${CMAKE_CURRENT_LIST_DIR}/FreshWork.cmake)
 set(base --headless --frames 2 --seed 1 --data-dir "${WORK}/data")
 set(window_libs libSDL2 libGLESv2 libEGL libGLX libX11 libwayland libxkbcommon libfreetype rebound-gles.so)
 set(sound_libs libopenal libpulse libasound rebound-openal.so)
+set(net_libs libcurl libgnutls libssh libldap rebound-http.so)
+# Online (and by default on a machine with a network interface up) the boot scene asks the geo-IP
+# service in its first frame; here a closed port answers. Offline it asks nothing.
+set(online --set network.reachability=online --set ads.geoIpUrl=http://127.0.0.1:9/geoip)
+set(offline --set network.reachability=offline)
 
 # run(<name> <wanted libs> <refused libs> args...): the run succeeds and loads what it must.
 function(run name wanted refused)
@@ -29,9 +36,10 @@ function(run name wanted refused)
   endforeach()
 endfunction()
 
-run(headless "" "${window_libs};${sound_libs}" ${base})
-run(screenshot "rebound-gles.so;libSDL2" "libopenal;rebound-openal.so" ${base} --screenshot "${WORK}/shot.png")
-run(capture "rebound-openal.so;libopenal" "rebound-gles.so;libSDL2;libGLESv2;libEGL" ${base} --audio-capture "${WORK}/mix.wav")
+run(headless "" "${window_libs};${sound_libs};${net_libs}" ${base} ${offline})
+run(screenshot "rebound-gles.so;libSDL2" "libopenal;rebound-openal.so;${net_libs}" ${base} ${offline} --screenshot "${WORK}/shot.png")
+run(capture "rebound-openal.so;libopenal" "rebound-gles.so;libSDL2;libGLESv2;libEGL;${net_libs}" ${base} ${offline} --audio-capture "${WORK}/mix.wav")
+run(online "rebound-http.so;libcurl" "${window_libs};${sound_libs}" ${base} ${online})
 
 # The executable alone, away from its modules.
 file(COPY "${REBOUND}" DESTINATION "${WORK}/bare/bin")
@@ -51,3 +59,9 @@ foreach(case "--screenshot|${WORK}/bare/shot.png|rebound-gles.so" "--audio-captu
     message(FATAL_ERROR "${option} without ${module} left ${output}")
   endif()
 endforeach()
+execute_process(COMMAND "${WORK}/bare/bin/${exe}" --headless --seconds 12 --seed 1 --data-dir "${WORK}/bare/data"
+                        --log ${online} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(FIND "${out}${err}" "cannot find the module rebound-http.so" says)
+if(NOT rc EQUAL 0 OR says EQUAL -1)
+  message(FATAL_ERROR "online without rebound-http.so: exit ${rc}, wanted 0 and a line naming it\n${out}${err}")
+endif()
