@@ -29,6 +29,10 @@ class HeadlessNetworkTest : public ::testing::Test {
     std::ostringstream ss;
     ss << in.rdbuf();
     EXPECT_NE(ss.str().find("\"event\":\"scene\""), std::string::npos) << name << ": no trace";
+    // The run did ask the network: the chain's lookup and its end are in the trace.
+    EXPECT_NE(ss.str().find("\"event\":\"geoip\""), std::string::npos) << name << ": no geo-IP lookup";
+    EXPECT_NE(ss.str().find("\"event\":\"adconfig\""), std::string::npos)
+        << name << ": the chain never ended";
     return ss.str();
   }
 
@@ -45,8 +49,9 @@ TEST_F(HeadlessNetworkTest, TwoRunsAgainstARefusedPortGiveTheSameTrace) {
 TEST_F(HeadlessNetworkTest, AServerAnsweringAtOnceOrLateGivesTheSameTrace) {
   const DevServer quick;
   const DevServer late({"--fault", "geo:slow", "--fault", "sheet:slow", "--delay", "0.3"});
-  EXPECT_TRUE(Trace("quick", quick.Url("")) == Trace("late", late.Url("")))
-      << "the trace depends on how long the server took";
+  const std::string quickTrace = Trace("quick", quick.Url(""));
+  EXPECT_NE(quickTrace.find("\"country\":\"KR\""), std::string::npos) << "the tables were not read";
+  EXPECT_TRUE(quickTrace == Trace("late", late.Url(""))) << "the trace depends on how long the server took";
 }
 
 }  // namespace
