@@ -45,7 +45,7 @@ template <class Entry>
 std::string SharesText(const std::vector<Entry>& list, const std::string& kind, int tier, Findings& f) {
   if (list.empty()) return "fixed path";
   const std::optional<std::vector<int>> shares =
-      TotalAdsManager::FixedShares(list, [&](const std::string& line) {
+      TotalAdsManager::FixedShares(list, TotalAdsManager::ModuleNames(), [&](const std::string& line) {
         f.warnings.push_back("tier " + std::to_string(tier) + " " + kind + ": " + line);
       });
   if (!shares) return "none usable: fixed path";

@@ -53,9 +53,10 @@ void TotalAdsManager::SetAdsModule() {
 
 template <class Record>
 std::optional<std::vector<int>> TotalAdsManager::FixedShares(const std::vector<Record>& records,
+                                                             const std::vector<std::string>& names,
                                                              const Warn& warn) {
   std::vector<int> built;
-  for (const std::string& name : ModuleNames()) {
+  for (const std::string& name : names) {
     const auto it =
         std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.type == name; });
     int percent = it == records.end() ? 0 : it->percent;
@@ -69,19 +70,20 @@ std::optional<std::vector<int>> TotalAdsManager::FixedShares(const std::vector<R
 }
 
 template std::optional<std::vector<int>> TotalAdsManager::FixedShares(
-    const std::vector<DataManager::VideoAdsData>&, const Warn&);
+    const std::vector<DataManager::VideoAdsData>&, const std::vector<std::string>&, const Warn&);
 template std::optional<std::vector<int>> TotalAdsManager::FixedShares(
-    const std::vector<DataManager::PanelAdsData>&, const Warn&);
+    const std::vector<DataManager::PanelAdsData>&, const std::vector<std::string>&, const Warn&);
 template std::optional<std::vector<int>> TotalAdsManager::FixedShares(
-    const std::vector<DataManager::BannerAdsData>&, const Warn&);
+    const std::vector<DataManager::BannerAdsData>&, const std::vector<std::string>&, const Warn&);
 
 template <class Record>
 void TotalAdsManager::BuildPercentList(const std::vector<Record>& records, std::vector<int>& list,
                                        bool& complete, const char* kind) {
   if (records.empty()) return;
   if (_adsModuleTypeStringArray.empty()) SetBaseAdsType();
-  std::optional<std::vector<int>> fixed = FixedShares(
-      records, [kind](const std::string& line) { Context::Current().log.Warning(kind + (" " + line)); });
+  std::optional<std::vector<int>> fixed =
+      FixedShares(records, _adsModuleTypeStringArray,
+                  [kind](const std::string& line) { Context::Current().log.Warning(kind + (" " + line)); });
   if (!fixed) return;
   list = std::move(*fixed);
   complete = true;

@@ -49,11 +49,12 @@ class TotalAdsManager {
   static std::optional<std::vector<int>> SetFixPercent(std::vector<int> list);
   // The module names in value order ("GA", "FA"): the keys the percentage lists look for.
   static const std::vector<std::string>& ModuleNames();
-  // A data list's shares, one per module, each held within 0..100 (telling `warn`), then fixed;
+  // A data list's shares, one per name of `names`, each held within 0..100 (telling `warn`), then fixed;
   // none when they cannot be (the kind keeps its fixed path).
   using Warn = std::function<void(const std::string& line)>;
   template <class Record>
-  static std::optional<std::vector<int>> FixedShares(const std::vector<Record>& records, const Warn& warn);
+  static std::optional<std::vector<int>> FixedShares(const std::vector<Record>& records,
+                                                     const std::vector<std::string>& names, const Warn& warn);
   AdsType GetRewardVideoType();
 
   void ShowAds(AdsType type, bool isOn);
