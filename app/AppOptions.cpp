@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/platform/QuoteInput.h"
+#include "engine/base/QuoteInput.h"
 
 namespace rebound::app {
 namespace {

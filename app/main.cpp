@@ -18,12 +18,13 @@
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/FolderLock.h"
-#include "engine/render/Screen.h"
-#include "engine/services/AnalyticsDesktop.h"
-#include "engine/services/HouseAds.h"
-#include "engine/services/PlayGamesDesktop.h"
-#include "engine/services/RemoteConfigHttp.h"
-#include "engine/ui/DesktopToast.h"
+#include "engine/render/Renderer.h"
+#include "engine/services/desktop/DesktopAnalytics.h"
+#include "engine/services/desktop/DesktopPlayGames.h"
+#include "engine/services/desktop/DesktopToast.h"
+#include "engine/services/desktop/HouseAds.h"
+#include "engine/services/net/HttpGeoIp.h"
+#include "engine/services/net/HttpSheetConnector.h"
 #include "game/GameApp.h"
 #include "game/ads/AdsCheck.h"
 #include "game/data/SaveFile.h"
@@ -161,7 +162,7 @@ struct CombinedInput : InputSource {
 // between are not drawn at all, which is what keeps a software renderer's run short.
 class FrameWriter : public RenderSystem {
  public:
-  FrameWriter(Screen& screen, std::string folder, uint32_t every)
+  FrameWriter(Renderer& screen, std::string folder, uint32_t every)
       : screen_(screen), folder_(std::move(folder)), every_(every) {
     try {
       CreateDirectories(folder_);
@@ -178,7 +179,7 @@ class FrameWriter : public RenderSystem {
   }
 
  private:
-  Screen& screen_;
+  Renderer& screen_;
   std::string folder_;
   uint32_t every_;
   uint64_t frame_ = 0;
@@ -186,8 +187,8 @@ class FrameWriter : public RenderSystem {
 };
 
 // Draws nothing itself: owns the renderer while the frame writer decides which frames it draws.
-struct FramesThenScreen : RenderSystem {
-  std::unique_ptr<Screen> screen;
+struct FramesThenRenderer : RenderSystem {
+  std::unique_ptr<Renderer> screen;
   std::unique_ptr<FrameWriter> writer;
   void Draw() override { writer->Draw(); }
 };
@@ -211,7 +212,7 @@ int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, co
   if (!o.script.empty()) {
     script = InputScript(LoadScript(o.script));
   }
-  // On the fixed clock, network answers land by game time (engine/platform/Http.h), so a run is
+  // On the fixed clock, network answers land by game time (engine/platform/http/Http.h), so a run is
   // the same whatever the servers' delays.
   ctx.mainThread.SetLockstep(true, ctx.settings.GetFloat("network.headlessLatency", 0.1f));
   std::unique_ptr<Clock> clock;
@@ -240,17 +241,17 @@ int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, co
     mix->SetCapture(true);
     ctx.audio = std::move(audio);
   }
-  Screen* screen = nullptr;
+  Renderer* screen = nullptr;
   if (!o.screenshot.empty() || !o.framesDir.empty()) {
     RendererOptions ro;
     ro.offscreen = true;
-    auto renderer = OpenScreen(ctx, ro);
+    auto renderer = OpenRenderer(ctx, ro);
     renderer->SetDrawEachFrame(false);  // only the frames asked for are drawn
     screen = renderer.get();
     if (o.framesDir.empty()) {
       ctx.renderer = std::move(renderer);
     } else {
-      auto frames = std::make_unique<FramesThenScreen>();
+      auto frames = std::make_unique<FramesThenRenderer>();
       frames->writer = std::make_unique<FrameWriter>(*renderer, o.framesDir, o.framesEvery);
       frames->screen = std::move(renderer);
       ctx.renderer = std::move(frames);
@@ -284,8 +285,8 @@ int RunWindowed(Context& ctx, const app::AppOptions& o, const Settings& defaults
   std::fprintf(stderr, "seed: %u\n", ctx.random.seed());
   RendererOptions ro;
   ro.vsync = ctx.device.vSyncCount > 0;
-  auto renderer = OpenScreen(ctx, ro);
-  Screen* window = renderer.get();
+  auto renderer = OpenRenderer(ctx, ro);
+  Renderer* window = renderer.get();
   ctx.renderer = std::move(renderer);
   try {
     ctx.audio = OpenMixer(ctx, Mixer::Output::Device);  // silent when no device opens

@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/core/Random.h"
-#include "engine/core/Settings.h"
+#include "engine/base/Math.h"
+#include "engine/base/Random.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Settings.h"
 
 namespace pile {
 

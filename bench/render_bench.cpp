@@ -16,7 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/gles/GlesRenderer.h"
 #include "game/GameApp.h"
 #include "tests/support/TempFolder.h"
 

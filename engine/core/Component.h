@@ -15,7 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/core/Ref.h"
+#include "engine/base/Ref.h"
 
 namespace rebound {
 

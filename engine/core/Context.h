@@ -15,23 +15,23 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Time.h"
 #include "engine/core/Input.h"
-#include "engine/core/Log.h"
-#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Pool.h"
-#include "engine/core/Random.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Systems.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/core/Template.h"
-#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Settings.h"
 #include "engine/services/Services.h"
 
 namespace rebound {

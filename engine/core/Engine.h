@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/base/Time.h"
 #include "engine/core/Context.h"
-#include "engine/core/Time.h"
 
 namespace rebound {
 

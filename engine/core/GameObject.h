@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
 
 namespace rebound {
 

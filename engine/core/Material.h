@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace rebound {
 

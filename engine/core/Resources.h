@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/Math.h"
 #include "engine/core/AudioClip.h"
 #include "engine/core/Material.h"
-#include "engine/core/Math.h"
 #include "engine/core/Template.h"
 
 namespace rebound {

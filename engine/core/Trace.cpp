@@ -6,7 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "engine/core/Time.h"
+#include "engine/base/Time.h"
 
 namespace rebound {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Ref.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/EnabledList.h"
-#include "engine/core/Ref.h"
 
 namespace rebound {
 

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/base/QuoteInput.h"
 #include "engine/core/Input.h"
 #include "engine/platform/Files.h"
-#include "engine/platform/QuoteInput.h"
 
 namespace rebound {
 bool ApplyInputCommand(Input& input, const ScriptCommand& c) {

@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Math.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Math.h"
 
 namespace rebound {
 

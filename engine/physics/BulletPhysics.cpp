@@ -36,10 +36,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/Time.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
-#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 
 namespace rebound {

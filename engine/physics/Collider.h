@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 namespace rebound {
 

@@ -13,7 +13,7 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/core/Systems.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

@@ -1,7 +1,7 @@
 // The physics.* settings read into a PhysicsConfig. Apart from the Bullet world, so that a
 // program on Bullet alone (bench/pile_bare) can take the same settings.
-#include "engine/core/Settings.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Settings.h"
 
 namespace rebound {
 

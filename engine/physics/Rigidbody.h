@@ -3,8 +3,8 @@
 // fixed step and back afterwards, so a velocity set or an impulse added between steps reads
 // back at once. Without a physics system in the context the state just sits there.
 #pragma once
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
 
 namespace rebound {
 

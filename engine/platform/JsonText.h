@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/QuoteInput.h"
+#include "engine/base/QuoteInput.h"
 
 namespace rebound {
 

@@ -20,7 +20,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/MainThreadQueue.h"
+#include "engine/base/MainThreadQueue.h"
 
 namespace rebound {
 

@@ -1,6 +1,6 @@
 // The two analytics services as client interfaces: Flurry and the engine's own
 // analytics service. Each has a do-nothing default here, a desktop backend that appends JSON
-// lines to a file (AnalyticsDesktop.h) and a test double that records every call
+// lines to a file (engine/services/desktop/DesktopAnalytics.h) and a test double that records every call
 // (AnalyticsRecorder.h). The game reads no result of any request, so nothing returns one.
 #pragma once
 #include <cstdint>

@@ -1,7 +1,8 @@
-#include "engine/core/MainThreadQueue.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/services/Advertising.h"
+#include "engine/services/GeoIp.h"
 #include "engine/services/PlayGames.h"
-#include "engine/services/RemoteConfig.h"
+#include "engine/services/SheetConnector.h"
 
 namespace rebound {
 namespace {

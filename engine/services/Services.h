@@ -7,8 +7,9 @@
 #include "engine/platform/JavaBridge.h"
 #include "engine/services/Advertising.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/GeoIp.h"
 #include "engine/services/PlayGames.h"
-#include "engine/services/RemoteConfig.h"
+#include "engine/services/SheetConnector.h"
 #include "engine/services/Toast.h"
 
 namespace rebound {

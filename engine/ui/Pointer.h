@@ -11,8 +11,8 @@
 // kKeyFingerPoint and never clicks, whatever is drawn there. One finger at a time: while the mouse
 // holds it the keys are ignored, and while a key holds it the mouse and the other keys are.
 #pragma once
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
 
 namespace rebound {
 

@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
 
 namespace rebound {
 

@@ -5,8 +5,8 @@
 #pragma once
 #include <functional>
 
+#include "engine/base/Time.h"
 #include "engine/core/Task.h"
-#include "engine/core/Time.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "engine/services/SheetTables.h"
+#include "engine/services/net/SheetTables.h"
 #include "game/ads/SheetManager.h"
 #include "game/ads/TotalAdsManager.h"
 #include "game/data/DataManager.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/RemoteConfig.h"
+#include "engine/services/GeoIp.h"
+#include "engine/services/SheetConnector.h"
 
 namespace game {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Ref.h"
 #include "engine/core/AudioClip.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "engine/core/Template.h"
 #include "game/core/Singleton.h"

@@ -3,8 +3,8 @@
 // over every screen and takes every tap, so nothing under it can be reached until it is lowered.
 // Showing is not counted: one hide undoes any number of shows.
 #pragma once
+#include "engine/base/Ref.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
 #include "game/core/Singleton.h"
 
 namespace game {

@@ -6,9 +6,9 @@
 #pragma once
 #include <string>
 
+#include "engine/base/Ref.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "engine/ui/Widgets.h"
 

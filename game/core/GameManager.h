@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Material.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "engine/core/Template.h"
 #include "engine/render/MeshRenderer.h"

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <typeindex>
 
+#include "engine/base/TypeName.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/TypeName.h"
 
 namespace game::Singleton {
 

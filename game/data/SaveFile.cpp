@@ -4,9 +4,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Utf8.h"
 #include "engine/platform/Crypto.h"
 #include "engine/platform/Nrbf.h"
-#include "engine/platform/Utf8.h"
 
 namespace game {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "engine/core/Settings.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/Settings.h"
 #include "game/data/SaveFile.h"
 
 namespace game {

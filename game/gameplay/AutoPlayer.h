@@ -5,8 +5,8 @@
 #pragma once
 #include <optional>
 
+#include "engine/base/Math.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Math.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 // Forces the render queue of a renderer's first material during the first second of its life,
 // then removes itself (the object stays). Nothing restores the queue afterwards.
 #pragma once
+#include "engine/base/Ref.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Material.h"
-#include "engine/core/Ref.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 // A falling obstacle. Steered straight down while the run is on; knocked into free fall by the
 // bottom wall or another obstacle; destroyed (and scored) by an attack effect or a shield.
 #pragma once
+#include "engine/base/Ref.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Ref.h"
 #include "engine/physics/Physics.h"
 
 namespace game {

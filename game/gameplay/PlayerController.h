@@ -2,10 +2,10 @@
 // and pushes it up and towards the side it travels to; walls score and bounce it; obstacles end
 // the run unless a shield or a power attack protects it; items start their effects.
 #pragma once
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Math.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "engine/physics/Physics.h"
 

@@ -6,8 +6,8 @@
 #pragma once
 #include <string>
 
+#include "engine/base/Ref.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
 #include "engine/ui/Widgets.h"
 #include "game/core/Singleton.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/OpenAlAudio.h"
+#include "engine/audio/openal/OpenAlMixer.h"
 #include "game/GameApp.h"
 #include "game/audio/SoundManager.h"
 #include "game/data/DataManager.h"
@@ -21,7 +21,7 @@ using ST = SoundManager::SoundType;
 class SoundManagerTest : public PresentationTest {
  protected:
   SoundManagerTest() {
-    auto audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Loopback);
+    auto audio = OpenAlMixer::Create(ctx, OpenAlMixer::Output::Loopback);
     mix = audio.get();
     mix->SetCapture(true);
     ctx.audio = std::move(audio);
@@ -45,13 +45,13 @@ class SoundManagerTest : public PresentationTest {
   // Peak of the captured mix over [from, to) seconds.
   int Peak(double from, double to) const {
     const auto& s = mix->captured();
-    const auto a = static_cast<size_t>(from * OpenAlAudio::kSampleRate) * 2;
-    const auto b = std::min(s.size(), static_cast<size_t>(to * OpenAlAudio::kSampleRate) * 2);
+    const auto a = static_cast<size_t>(from * OpenAlMixer::kSampleRate) * 2;
+    const auto b = std::min(s.size(), static_cast<size_t>(to * OpenAlMixer::kSampleRate) * 2);
     int peak = 0;
     for (size_t i = a; i < b; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
     return peak;
   }
-  OpenAlAudio* mix = nullptr;
+  OpenAlMixer* mix = nullptr;
 };
 
 TEST_F(SoundManagerTest, OneMusicObjectOverTwoEntriesIntoMainRestartsIt) {
@@ -209,7 +209,7 @@ TEST_F(SoundManagerTest, MuteSilencesSoundsAlreadyPlaying) {
       EXPECT_TRUE(src->isPlaying()) << src->gameObject()->name();
     }
     Frames(1);  // the mixer eases the gain change over a few samples
-    const double from = static_cast<double>(mix->captured().size()) / 2 / OpenAlAudio::kSampleRate;
+    const double from = static_cast<double>(mix->captured().size()) / 2 / OpenAlMixer::kSampleRate;
     Frames(3);
     if (mute)
       EXPECT_EQ(Peak(from, from + 0.05), 0);
@@ -267,7 +267,7 @@ class SoundManagerWithoutContentTest : public EngineTest {
  protected:
   SoundManager* Sound() {
     game::InstallGame(ctx);
-    ctx.audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Loopback);
+    ctx.audio = OpenAlMixer::Create(ctx, OpenAlMixer::Output::Loopback);
     SoundManager* s = SoundManager::Instance();
     s->Initialize();
     return s;
@@ -315,7 +315,7 @@ TEST(AudioSourceTiming, PitchShortensPlaybackInGameTime) {
   Context ctx;
   ctx.log.SetEcho(false);
   Engine engine(ctx, std::make_unique<FixedClock>(100.0f));
-  ctx.audio = OpenAlAudio::Create(ctx, OpenAlAudio::Output::Loopback);
+  ctx.audio = OpenAlMixer::Create(ctx, OpenAlMixer::Output::Loopback);
   AudioClip clip;
   clip.samples.assign(static_cast<size_t>(0.3 * clip.sampleRate), 1000);
   GameObject* go = ctx.world.CreateObject("src");

@@ -1,7 +1,7 @@
 // Analytics events with the recording double of both services.
 #include "data/DataFixture.h"
-#include "engine/services/AnalyticsRecorder.h"
 #include "game/data/AnalyticsManager.h"
+#include "support/AnalyticsRecorder.h"
 
 namespace game::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/services/net/SheetTables.h"
 #include "support/TempFolder.h"
-#include "engine/services/SheetTables.h"
 
 namespace rebound::sheets {
 namespace {

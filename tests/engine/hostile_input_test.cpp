@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "TestContext.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Template.h"
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Settings.h"
 #include "support/TempFolder.h"
 
 namespace rebound {

@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "TestContext.h"
+#include "engine/base/Random.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
-#include "engine/core/Random.h"
-#include "engine/core/Settings.h"
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Settings.h"
 #include "support/TempFolder.h"
 
 namespace rebound {

@@ -3,7 +3,7 @@
 
 #include <typeinfo>
 
-#include "engine/core/TypeName.h"
+#include "engine/base/TypeName.h"
 
 namespace type_name_fixture {
 struct Outer {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/base/Utf8.h"
 #include "engine/platform/Nrbf.h"
-#include "engine/platform/Utf8.h"
 #include "game/data/SaveFile.h"
 #include "tests/data/SaveKeyForTests.h"
 

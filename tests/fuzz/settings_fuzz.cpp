@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/core/Settings.h"
+#include "engine/platform/Settings.h"
 #include "tests/support/TempFolder.h"
 
 #ifndef REBOUND_SETTINGS_FILE

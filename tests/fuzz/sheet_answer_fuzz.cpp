@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/services/SheetAnswer.h"
+#include "engine/services/net/SheetAnswer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/services/SheetTables.h"
+#include "engine/services/net/SheetTables.h"
 
 namespace {
 

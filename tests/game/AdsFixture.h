@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/AdNetworksDouble.h"
 #include "game/GameFixture.h"
 #include "game/ads/TotalAdsManager.h"
 #include "game/boot/LoadingScreenManager.h"
 #include "game/data/DataManager.h"
 #include "game/ui/UIManager.h"
+#include "support/AdNetworksDouble.h"
 
 namespace game::testing {
 

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "engine/core/Context.h"
-#include "engine/services/PlayGamesDouble.h"
-#include "engine/services/RemoteConfigDouble.h"
 #include "game/data/SaveFile.h"
+#include "support/GeoIpDouble.h"
+#include "support/PlayGamesDouble.h"
+#include "support/SheetConnectorDouble.h"
 
 namespace game::testing {
 

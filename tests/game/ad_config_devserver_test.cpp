@@ -8,7 +8,8 @@
 
 #include "GameFixture.h"
 #include "PlayerFiles.h"
-#include "engine/services/RemoteConfigHttp.h"
+#include "engine/services/net/HttpGeoIp.h"
+#include "engine/services/net/HttpSheetConnector.h"
 #include "game/data/DataManager.h"
 #include "support/DevServer.h"
 #include "support/FramesUntil.h"

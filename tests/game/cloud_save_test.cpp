@@ -13,11 +13,11 @@
 #include "GameFixture.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Nrbf.h"
-#include "engine/services/PlayGamesDouble.h"
 #include "game/boot/LoadingScreenManager.h"
 #include "game/data/DataManager.h"
 #include "game/social/SocialManager.h"
 #include "game/ui/UIManager.h"
+#include "support/PlayGamesDouble.h"
 
 using game::GameManager;
 using game::LoadingScreenManager;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "engine/services/PlayGamesDouble.h"
 #include "engine/ui/Widgets.h"
 #include "game/audio/SoundManager.h"
 #include "game/boot/LoadingScreenManager.h"
 #include "game/data/DataManager.h"
 #include "game/social/SocialManager.h"
 #include "game/ui/UIManager.h"
+#include "support/PlayGamesDouble.h"
 
 using game::GameManager;
 using game::LoadingScreenManager;

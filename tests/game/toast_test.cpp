@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "engine/services/ToastRecorder.h"
-#include "engine/ui/DesktopToast.h"
+#include "engine/services/desktop/DesktopToast.h"
 #include "engine/ui/Widgets.h"
+#include "support/ToastRecorder.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 
 #include "TestContext.h"
 #include "engine/Components.h"
+#include "engine/base/Time.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Settings.h"
 #include "engine/core/Template.h"
-#include "engine/core/Time.h"
+#include "engine/platform/Settings.h"
 
 namespace rebound {
 namespace {

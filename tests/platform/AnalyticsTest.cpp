@@ -4,7 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/services/AnalyticsDesktop.h"
+#include "engine/services/desktop/DesktopAnalytics.h"
 #include "support/TempFolder.h"
 
 namespace rebound {

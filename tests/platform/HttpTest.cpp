@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "TestContext.h"
-#include "engine/platform/Http.h"
+#include "engine/platform/http/Http.h"
 #include "support/FramesUntil.h"
 #include "support/RefusedPort.h"
 

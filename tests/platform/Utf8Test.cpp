@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/platform/Utf8.h"
+#include "engine/base/Utf8.h"
 
 namespace rebound {
 namespace {

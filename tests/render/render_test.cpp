@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Renderer.h"
-#include "engine/services/HouseAds.h"
-#include "engine/ui/DesktopToast.h"
+#include "engine/render/gles/GlesRenderer.h"
+#include "engine/services/desktop/DesktopToast.h"
+#include "engine/services/desktop/HouseAds.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "game/boot/LoadingScreenManager.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Renderer.h"
 #include "engine/render/WindowGeometry.h"
+#include "engine/render/gles/GlesRenderer.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameFixture.h"

@@ -14,7 +14,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/services/HouseAds.h"
+#include "engine/services/desktop/HouseAds.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
 #include "support/FrameInput.h"

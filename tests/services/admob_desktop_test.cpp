@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/services/AdMobDesktop.h"
+#include "engine/services/desktop/DesktopAdMob.h"
 #include "services/AdsFixture.h"
 
 namespace rebound::testing {

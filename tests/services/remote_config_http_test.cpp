@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "TestContext.h"
-#include "engine/services/RemoteConfigHttp.h"
+#include "engine/services/net/HttpGeoIp.h"
+#include "engine/services/net/HttpSheetConnector.h"
 #include "support/DevServer.h"
 #include "support/FramesUntil.h"
 #include "support/TempFolder.h"

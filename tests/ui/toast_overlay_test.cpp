@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ui/DesktopToast.h"
+#include "engine/services/desktop/DesktopToast.h"
 #include "engine/ui/Widgets.h"
 #include "ui/PresentationFixture.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/Script.h"
-#include "engine/ui/DesktopToast.h"
+#include "engine/services/desktop/DesktopToast.h"
 #include "engine/ui/Pointer.h"
 #include "ui/PresentationFixture.h"
 

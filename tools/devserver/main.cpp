@@ -4,8 +4,8 @@
 //   rebound-devserver [--port N] [--tables DIR] [--password P] [--country CC]
 //                     [--fault geo:KIND | --fault sheet:KIND ...] [--delay S] [--retry-after S]
 //
-// /sheet answers the connector's protocol (engine/services/SheetProtocol.h) from DIR/<table>.csv
-// (engine/services/SheetTables.h); /geoip answers {"status":"success","countryCode":CC,...}.
+// /sheet answers the connector's protocol (engine/services/net/SheetProtocol.h) from DIR/<table>.csv
+// (engine/services/net/SheetTables.h); /geoip answers {"status":"success","countryCode":CC,...}.
 // A fault KIND: ok, slow (answers after --delay seconds), garbage (not JSON), empty (an empty
 // body), status (status "fail"), 429 (Too Many Requests with Retry-After), hang (never answers),
 // reset (closes the connection mid-answer). Several faults of one endpoint are used one per
@@ -31,9 +31,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/QuoteInput.h"
-#include "engine/services/SheetProtocol.h"
-#include "engine/services/SheetTables.h"
+#include "engine/base/QuoteInput.h"
+#include "engine/services/net/SheetProtocol.h"
+#include "engine/services/net/SheetTables.h"
 
 namespace {
 

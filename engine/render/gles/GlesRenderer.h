@@ -1,0 +1,55 @@
+// The GLES 3.0 renderer (engine/render/Renderer.h) and the window it draws into.
+//
+// Implements: an SDL2 window (resizable, portrait 720 x 1280 canvas scaled to fit with
+// letterboxing) or, offscreen, a hidden window on SDL's offscreen driver drawing into a 720 x 1280
+// framebuffer object, so no display is needed; every active MeshRenderer (box, sphere, quad,
+// cylinder) seen by the main camera, in render-queue order, lit by one directional light and a
+// sky/ground ambient (materials marked unlit are drawn flat), with optional PNG textures; then
+// the UI on top (sprites as rectangles, rounded rectangles or circles with tint and optional
+// texture or glyph, labels in DejaVu Sans loaded from the assets, drawing nothing when the font
+// is missing); reading back the last frame and PNG screenshots;
+// window input: mouse or touch as the finger, and Space, Enter and Up as a finger that clicks
+// nothing (key repeat ignored), Escape (and the Android back key) as back, a tap on a control as
+// a click on that control (engine/ui/Pointer.h), closing the window as quit; F11 toggles desktop
+// full screen (the canvas stays letterboxed); losing focus pauses the game (Device::paused) and
+// lets go of the finger, regaining it resumes; the window's place and size are kept in the
+// preferences (engine/render/WindowGeometry.h) and restored at the next start.
+// Not implemented: shadows, skinned meshes, per-pixel lights beyond the one, custom shaders.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/render/Renderer.h"
+
+namespace rebound {
+
+class GlesRenderer final : public Renderer {
+ public:
+  // Opens the window and the GL context; throws std::runtime_error saying what failed.
+  static std::unique_ptr<GlesRenderer> Create(Context& ctx, const RendererOptions& options);
+  ~GlesRenderer() override;
+
+  void Draw() override;
+  void SetDrawEachFrame(bool on) override { drawEachFrame_ = on; }
+  void Render() override;
+  using Renderer::ReadFrame;
+  void ReadFrame(Image& into) const override;
+  void SaveScreenshot(const std::string& path) const override;
+  uint64_t framesPresented() const override { return presented_; }
+  InputSource& windowInput() override;
+  WindowGeometry placement() const override;
+  bool fullscreen() const override;
+
+  struct Impl;
+
+ private:
+  explicit GlesRenderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  bool drawEachFrame_ = true;
+  uint64_t presented_ = 0;
+};
+
+// Writes RGBA rows (top-down) as a PNG; throws std::runtime_error on failure.
+void WritePng(const std::string& path, const Image& image);
+
+}  // namespace rebound
