@@ -116,9 +116,9 @@ void Configure(Context& ctx, const app::AppOptions& o, const Replay* replay,
     ctx.log.Error(
         "generated assets not found beside the executable (no sounds, no text); set "
         "REBOUND_GENERATED_ASSETS to them");
-  ctx.device.version = ctx.settings.Get("app.version", "0.0.0");
+  ctx.device.version = ctx.settings.Get("app.version");
   ctx.device.systemLanguage = LanguageFromLocale(SystemLocale());
-  const std::string reach = ctx.settings.Get("network.reachability", "auto");
+  const std::string reach = ctx.settings.Get("network.reachability");
   if (reach == "online")
     ctx.device.reachabilityMode = Device::ReachabilityMode::Online;
   else if (reach == "offline")
@@ -214,7 +214,7 @@ int RunHeadless(Context& ctx, const app::AppOptions& o, const Replay* replay, co
   }
   // On the fixed clock, network answers land by game time (engine/platform/http/Http.h), so a run is
   // the same whatever the servers' delays.
-  ctx.mainThread.SetLockstep(true, ctx.settings.GetFloat("network.headlessLatency", 0.1f));
+  ctx.mainThread.SetLockstep(true, ctx.settings.GetFloat("network.headlessLatency"));
   std::unique_ptr<Clock> clock;
   if (replay)
     clock = std::make_unique<ReplayClock>(*replay);

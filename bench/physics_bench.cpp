@@ -36,7 +36,8 @@ void BM_PhysicsHeavyFrame(benchmark::State& state) {
   ctx.log.SetEnabled(false);
   ctx.log.SetEcho(false);
   RegisterEngineComponents(ctx.registry);
-  ctx.physics = CreatePhysicsSystem({0, -9.81f, 0});
+  ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
+  ctx.physics = CreatePhysicsSystem(ctx.settings, {0, -9.81f, 0});
   Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
   long notices = 0;
 

@@ -46,7 +46,7 @@ void InstallGame(rebound::Context& ctx) {
   ctx.physics = rebound::CreatePhysicsSystem(rebound::PhysicsConfigFrom(ctx.settings));
 }
 
-float PhysicsGravity(const rebound::Context& ctx) { return ctx.settings.GetFloat("physics.gravity", -9.81f); }
+float PhysicsGravity(const rebound::Context& ctx) { return ctx.settings.GetFloat("physics.gravity"); }
 
 void StartGame(rebound::Context& ctx, FirstScene first) {
   // The boot scene's controller starts the managers while the scene loads; leaving for "Main"

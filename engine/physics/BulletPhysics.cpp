@@ -630,8 +630,8 @@ std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(const PhysicsConfig& config) 
   return std::make_unique<BulletPhysics>(config);
 }
 
-std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity) {
-  PhysicsConfig c;
+std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(const Settings& settings, Vec3 gravity) {
+  PhysicsConfig c = PhysicsConfigFrom(settings);
   c.gravity = gravity;
   return CreatePhysicsSystem(c);
 }

@@ -23,31 +23,33 @@ namespace rebound {
 class GameObject;
 class Settings;
 
-// How Bullet runs: the settings physics.*, with the same defaults as assets/settings.json
-// (docs/performance.md says what each choice costs).
+// How Bullet runs: the settings physics.*, whose values assets/settings.json holds (PhysicsConfigFrom
+// reads them; docs/performance.md says what each choice costs). Zero-initialised, the fields name
+// no choice of their own.
 struct PhysicsConfig {
-  Vec3 gravity{0, -9.81f, 0};  // units per second squared
-  int solverIterations = 5;    // sequential-impulse passes over the contacts per step (Bullet: 10)
+  Vec3 gravity{};            // units per second squared
+  int solverIterations = 0;  // sequential-impulse passes over the contacts per step (Bullet: 10)
   // A step's solver stops early once a pass changes the impulses by no more than this (squared
   // residual); 0 always runs every pass.
   float solverResidual = 0;
   // Penetration is pushed out in a separate position pass, so resolving overlap adds no
   // velocity; off, the velocity pass does it (cheaper, springier stacks).
-  bool splitImpulse = true;
+  bool splitImpulse = false;
   enum class Broadphase { Dbvt, Sweep } broadphase = Broadphase::Dbvt;
   // Sphere-box pairs through Bullet's closed-form test instead of its general convex one.
-  bool sphereBoxPath = true;
+  bool sphereBoxPath = false;
   // Bullet's pools; a pool that runs out falls back to the heap, so these bound only the memory
   // touched up front.
-  int manifoldPool = 512;   // Bullet: 4096
-  int algorithmPool = 512;  // Bullet: 4096
+  int manifoldPool = 0;   // Bullet: 4096
+  int algorithmPool = 0;  // Bullet: 4096
 };
 
-// The context's physics; `gravity` in units per second squared.
-std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(Vec3 gravity);
+// The context's physics.
 std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(const PhysicsConfig& config);
-// The physics.* settings over the defaults above (the settings' rules have checked them).
+// The physics.* settings (the settings' rules have checked them).
 PhysicsConfig PhysicsConfigFrom(const Settings& settings);
+// The settings' physics under another gravity, for tests and benchmarks.
+std::unique_ptr<PhysicsSystem> CreatePhysicsSystem(const Settings& settings, Vec3 gravity);
 
 // What the Bullet world holds after the last fixed step, for benchmarks and diagnostics: bodies
 // that move (dynamic or kinematic) and are awake, and contact points kept in its manifolds.

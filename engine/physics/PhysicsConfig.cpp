@@ -7,15 +7,15 @@ namespace rebound {
 
 PhysicsConfig PhysicsConfigFrom(const Settings& s) {
   PhysicsConfig c;
-  c.gravity.y = s.GetFloat("physics.gravity", c.gravity.y);
-  c.solverIterations = s.GetInt("physics.solverIterations", c.solverIterations);
-  c.solverResidual = s.GetFloat("physics.solverResidual", c.solverResidual);
-  c.splitImpulse = s.GetBool("physics.splitImpulse", c.splitImpulse);
-  c.broadphase = s.Get("physics.broadphase", "dbvt") == "sweep" ? PhysicsConfig::Broadphase::Sweep
-                                                                : PhysicsConfig::Broadphase::Dbvt;
-  c.sphereBoxPath = s.GetBool("physics.sphereBoxPath", c.sphereBoxPath);
-  c.manifoldPool = s.GetInt("physics.manifoldPool", c.manifoldPool);
-  c.algorithmPool = s.GetInt("physics.algorithmPool", c.algorithmPool);
+  c.gravity.y = s.GetFloat("physics.gravity");
+  c.solverIterations = s.GetInt("physics.solverIterations");
+  c.solverResidual = s.GetFloat("physics.solverResidual");
+  c.splitImpulse = s.GetBool("physics.splitImpulse");
+  c.broadphase = s.Get("physics.broadphase") == "sweep" ? PhysicsConfig::Broadphase::Sweep
+                                                        : PhysicsConfig::Broadphase::Dbvt;
+  c.sphereBoxPath = s.GetBool("physics.sphereBoxPath");
+  c.manifoldPool = s.GetInt("physics.manifoldPool");
+  c.algorithmPool = s.GetInt("physics.algorithmPool");
   return c;
 }
 

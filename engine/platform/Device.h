@@ -10,6 +10,11 @@
 
 namespace rebound {
 
+// The canvas the game is laid out and drawn in: the portrait phone screen it is made for, in
+// logical pixels. A window scales it to fit, letterboxed.
+inline constexpr int kCanvasWidth = 720;
+inline constexpr int kCanvasHeight = 1280;
+
 enum class NetworkReachability {
   NotReachable = 0,
   ReachableViaCarrierDataNetwork = 1,
@@ -22,8 +27,8 @@ class Device {
   static constexpr int kNeverSleep = -1;
 
   // Screen and frame settings, as the game asks for them (the window applies them).
-  int screenWidth = 720;
-  int screenHeight = 1280;
+  int screenWidth = kCanvasWidth;
+  int screenHeight = kCanvasHeight;
   bool fullScreen = false;
   int sleepTimeout = 0;
   int vSyncCount = 1;

@@ -198,34 +198,33 @@ void Settings::Set(const std::string& key, std::string value) {
   values_[key] = std::move(value);
 }
 
-std::string Settings::Get(std::string_view key, std::string_view def) const {
+const std::string& Settings::Value(std::string_view key) const {
   auto it = values_.find(key);
-  return it == values_.end() ? std::string(def) : it->second;
+  if (it == values_.end())
+    throw std::runtime_error("setting " + std::string(key) +
+                             " is not defined (the defaults file lists every setting)");
+  return it->second;
 }
 
-int Settings::GetInt(std::string_view key, int def) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return def;
+std::string Settings::Get(std::string_view key) const { return Value(key); }
+
+int Settings::GetInt(std::string_view key) const {
   int v = 0;
-  if (!ReadNumber(std::string_view(it->second), v))
-    throw std::runtime_error("setting " + it->first + " is not a whole number");
+  if (!ReadNumber(std::string_view(Value(key)), v))
+    throw std::runtime_error("setting " + std::string(key) + " is not a whole number");
   return v;
 }
 
-float Settings::GetFloat(std::string_view key, float def) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return def;
-  const auto v = ReadFinite(it->second);
+float Settings::GetFloat(std::string_view key) const {
+  const auto v = ReadFinite(Value(key));
   if (!v || std::fabs(*v) > std::numeric_limits<float>::max())
-    throw std::runtime_error("setting " + it->first + " is not a finite number");
+    throw std::runtime_error("setting " + std::string(key) + " is not a finite number");
   return static_cast<float>(*v);
 }
 
-bool Settings::GetBool(std::string_view key, bool def) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return def;
-  const auto v = ReadBool(it->second);
-  if (!v) throw std::runtime_error("setting " + it->first + " is not true or false");
+bool Settings::GetBool(std::string_view key) const {
+  const auto v = ReadBool(Value(key));
+  if (!v) throw std::runtime_error("setting " + std::string(key) + " is not true or false");
   return *v;
 }
 

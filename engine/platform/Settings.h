@@ -32,12 +32,13 @@ class Settings {
   void Set(const std::string& key, std::string value);
 
   bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
-  std::string Get(std::string_view key, std::string_view def = {}) const;
-  // A missing key gives `def`; a value that does not read as the type throws std::runtime_error
-  // naming the key (only an untyped key can hold one).
-  int GetInt(std::string_view key, int def = 0) const;
-  float GetFloat(std::string_view key, float def = 0) const;
-  bool GetBool(std::string_view key, bool def = false) const;
+  // A key's value, checked when it arrived. Every key has its default in the defaults file, so
+  // there is no fallback here: a key that is not defined throws std::runtime_error naming it, and
+  // so does a value that does not read as the type (only an untyped key can hold one).
+  std::string Get(std::string_view key) const;
+  int GetInt(std::string_view key) const;
+  float GetFloat(std::string_view key) const;
+  bool GetBool(std::string_view key) const;
   bool IsSecret(std::string_view key) const { return secret_.find(key) != secret_.end(); }
   std::vector<std::string> Keys() const {
     std::vector<std::string> keys;
@@ -54,6 +55,7 @@ class Settings {
   };
   // Throws "<source>: setting <key> must be ...", with the value quoted unless the key is secret.
   void Check(const std::string& key, const std::string& value, const std::string& source) const;
+  const std::string& Value(std::string_view key) const;
   std::map<std::string, std::string, std::less<>> values_;
   std::map<std::string, Rule, std::less<>> rules_;
   std::set<std::string, std::less<>> secret_;

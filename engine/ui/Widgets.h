@@ -1,4 +1,4 @@
-// The UI toolkit: screen-space widgets laid out in a 720 x 1280 canvas.
+// The UI toolkit: screen-space widgets laid out in the canvas (kCanvasWidth x kCanvasHeight).
 //
 // Placement follows the anchored-rectangle model: a RectTransform anchors into its parent's
 // rectangle (0,0 bottom-left, 1,1 top-right), the object's local position x/y is the offset of its
@@ -14,15 +14,13 @@
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Component.h"
+#include "engine/platform/Device.h"
 
 namespace rebound {
 
 class ComponentRegistry;
 class Context;
 class GameObject;
-
-inline constexpr float kCanvasWidth = 720;
-inline constexpr float kCanvasHeight = 1280;
 
 // A rectangle in canvas pixels, origin top-left, y down (the same frame as touch positions).
 struct UiRect {

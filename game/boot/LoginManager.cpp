@@ -22,7 +22,7 @@ void LoginManager::Awake() {
   Context& ctx = world().context();
   // From here on the game's debug lines are dropped (--log keeps them).
   ctx.log.SetEnabled(false);
-  ctx.device.SetResolution(720, 1280, true);
+  ctx.device.SetResolution(rebound::kCanvasWidth, rebound::kCanvasHeight, true);
   ctx.device.sleepTimeout = rebound::Device::kNeverSleep;
   ctx.device.vSyncCount = 0;
   ctx.device.targetFrameRate = 60;

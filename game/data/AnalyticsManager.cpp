@@ -13,7 +13,7 @@ using rebound::FlurryClient;
 void AnalyticsManager::Initialize() {
   if (_isInitialized) return;
   Context& ctx = Context::Current();
-  FLURRY_API_KEY = ctx.settings.Get("ConstantsKeys.Flurry_AndroidApiKey", FLURRY_API_KEY);
+  FLURRY_API_KEY = ctx.settings.Get("ConstantsKeys.Flurry_AndroidApiKey");
   ctx.services.analytics.flurry->Start({FLURRY_API_KEY, true, true, FlurryClient::LogLevel::Verbose});
   _isInitialized = true;
 }

@@ -18,8 +18,9 @@ int RunSaveCommand(const std::vector<std::string>& args, const rebound::Settings
   }
   SaveKey key;
   try {
-    key = CheckedSaveKey(settings.Get("save.aesKey"), settings.Get("save.aesIV"));
-  } catch (const SaveFileError& e) {
+    const std::string aesKey = settings.Get("save.aesKey");  // named first when both are missing
+    key = CheckedSaveKey(aesKey, settings.Get("save.aesIV"));
+  } catch (const std::exception& e) {  // a damaged key, or the settings lack one
     err << "rebound save " << args[1] << ": " << e.what() << "\n";
     return 1;
   }

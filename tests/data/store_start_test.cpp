@@ -1,5 +1,6 @@
 // What the store does when it starts: the save key from the settings, the device id, and the
 // leftovers of an interrupted save.
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "data/DataFixture.h"
@@ -74,16 +75,22 @@ TEST_F(DataTest, WithoutTheKeySettingsTheStoreDoesNotStart) {
     bool key, iv;
     const char* wants;
   } cases[] = {{false, false, "save.aesKey"}, {false, true, "save.aesKey"}, {true, false, "save.aesIV"}};
+  const auto shipped = nlohmann::json::parse(ReadAll(std::string(REBOUND_ASSETS_DIR) + "/settings.json"));
   for (const auto& c : cases) {
     Restart();
+    nlohmann::json defaults = shipped;
+    for (const auto& [setting, keep] : {std::pair{"save.aesKey", c.key}, std::pair{"save.aesIV", c.iv}})
+      if (!keep) {
+        defaults["settings"].erase(setting);
+        defaults["types"].erase(setting);
+      }
     rebound::Settings only;
-    if (c.key) only.Set("save.aesKey", std::string(kDefaultAesKey));
-    if (c.iv) only.Set("save.aesIV", std::string(kDefaultAesIV));
+    only.LoadDefaultsText(defaults.dump(), "settings.json");
     ctx->settings = only;
     try {
       Boot();
       ADD_FAILURE() << "started without " << c.wants;
-    } catch (const SaveFileError& e) {
+    } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(c.wants), std::string::npos) << e.what();
     }
     EXPECT_FALSE(rebound::FileExists(SavePath()));

@@ -75,7 +75,7 @@ class PhysicsTest : public testing::EngineTest {
  protected:
   PhysicsTest() {
     RegisterEngineComponents(ctx.registry);
-    ctx.physics = CreatePhysicsSystem({0, -10, 0});
+    ctx.physics = CreatePhysicsSystem(ctx.settings, {0, -10, 0});
   }
 
   GameObject* Make(const std::string& name, const BodySetup& s) {
@@ -349,7 +349,7 @@ TEST_F(PhysicsTest, KinematicSwitchAtRunTime) {
 }
 
 TEST_F(PhysicsTest, ImpulsesChangeVelocityAtOnceByForceOverMass) {
-  ctx.physics = CreatePhysicsSystem({0, 0, 0});
+  ctx.physics = CreatePhysicsSystem(ctx.settings, {0, 0, 0});
   GameObject* go = Make("body", {BodyKind::Dynamic, ShapeKind::Sphere, false, {0, 0, 0}});
   auto* rb = go->GetComponent<Rigidbody>();
   rb->SetMass(2.5f);
@@ -382,7 +382,7 @@ TEST_F(PhysicsTest, ImpulsesChangeVelocityAtOnceByForceOverMass) {
 }
 
 TEST_F(PhysicsTest, ConstraintsHoldAgainstImpulses) {
-  ctx.physics = CreatePhysicsSystem({0, 0, 0});
+  ctx.physics = CreatePhysicsSystem(ctx.settings, {0, 0, 0});
   GameObject* go = Make("body", {BodyKind::Dynamic, ShapeKind::Box, false});
   auto* rb = go->GetComponent<Rigidbody>();
   rb->freezePositionZ = true;
@@ -412,7 +412,7 @@ class Locks : public PhysicsTest, public ::testing::WithParamInterface<LockCase>
 
 TEST_P(Locks, ALockedAxisDoesNotMoveUnderAPush) {
   const LockCase& c = GetParam();
-  ctx.physics = CreatePhysicsSystem({0, 0, 0});
+  ctx.physics = CreatePhysicsSystem(ctx.settings, {0, 0, 0});
   GameObject* go = Make("locked", {BodyKind::Dynamic, ShapeKind::Sphere, false});
   auto* rb = go->GetComponent<Rigidbody>();
   rb->angularDrag = 0;
@@ -515,7 +515,7 @@ TEST_F(PhysicsTest, ABodyThatMayNotSleepStaysAwakeAtRest) {
 }
 
 TEST_F(PhysicsTest, MovingADynamicBodysTransformTeleportsItKeepingVelocity) {
-  ctx.physics = CreatePhysicsSystem({0, 0, 0});
+  ctx.physics = CreatePhysicsSystem(ctx.settings, {0, 0, 0});
   GameObject* go = Make("body", {BodyKind::Dynamic, ShapeKind::Sphere, false});
   auto* rb = go->GetComponent<Rigidbody>();
   rb->SetVelocity({6, 0, 0});
@@ -589,19 +589,15 @@ TEST_F(PhysicsTest, LoadsSettingsFromContentAndRejectsBadValuesClearly) {
   EXPECT_GE(ctx.log.ErrorCount(), 1u);
 }
 
-// The build's settings and the engine's own defaults are one choice, and the settings reach it.
-TEST(PhysicsConfigTest, TheShippedSettingsAreTheEngineDefaultsAndOverridesApply) {
+// The physics settings reach the engine, the shipped ones and overrides alike.
+TEST(PhysicsConfigTest, TheShippedSettingsAndOverridesReachTheEngine) {
   Settings settings;
-  settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
-  const PhysicsConfig shipped = PhysicsConfigFrom(settings), engine;
-  EXPECT_EQ(shipped.gravity, engine.gravity);
-  EXPECT_EQ(shipped.solverIterations, engine.solverIterations);
-  EXPECT_EQ(shipped.solverResidual, engine.solverResidual);
-  EXPECT_EQ(shipped.splitImpulse, engine.splitImpulse);
-  EXPECT_EQ(shipped.broadphase, engine.broadphase);
-  EXPECT_EQ(shipped.sphereBoxPath, engine.sphereBoxPath);
-  EXPECT_EQ(shipped.manifoldPool, engine.manifoldPool);
-  EXPECT_EQ(shipped.algorithmPool, engine.algorithmPool);
+  testing::LoadShippedSettings(settings);
+  const PhysicsConfig shipped = PhysicsConfigFrom(settings);
+  EXPECT_EQ(shipped.gravity, (Vec3{0, settings.GetFloat("physics.gravity"), 0}));
+  EXPECT_EQ(shipped.solverIterations, settings.GetInt("physics.solverIterations"));
+  EXPECT_EQ(shipped.manifoldPool, settings.GetInt("physics.manifoldPool"));
+  EXPECT_EQ(shipped.algorithmPool, settings.GetInt("physics.algorithmPool"));
   for (const char* set : {"physics.solverIterations=7", "physics.broadphase=sweep",
                           "physics.sphereBoxPath=false", "physics.splitImpulse=false"})
     settings.ApplyAssignment(set);
@@ -620,7 +616,8 @@ std::vector<Vec3> RunPile() {
   ctx.log.SetEcho(false);
   Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
   RegisterEngineComponents(ctx.registry);
-  ctx.physics = CreatePhysicsSystem({0, -9.81f, 0});
+  testing::LoadShippedSettings(ctx.settings);
+  ctx.physics = CreatePhysicsSystem(ctx.settings, {0, -9.81f, 0});
   // A walled bin like the playfield's bottom: floor and two side walls.
   for (const auto& [pos, size] :
        {std::pair{Vec3{0, -0.5f, 0}, Vec3{8, 1, 2}}, std::pair{Vec3{-3.5f, 10, 0}, Vec3{1, 22, 2}},
@@ -670,7 +667,8 @@ std::pair<float, float> FallAndGlide(float fps, float seconds) {
   ctx.log.SetEcho(false);
   Engine engine(ctx, std::make_unique<FixedClock>(fps));
   RegisterEngineComponents(ctx.registry);
-  ctx.physics = CreatePhysicsSystem({0, -10, 0});
+  testing::LoadShippedSettings(ctx.settings);
+  ctx.physics = CreatePhysicsSystem(ctx.settings, {0, -10, 0});
   GameObject* body = ctx.world.CreateObject("body");
   body->SetPosition({0, 100, 0});
   body->AddComponent<Rigidbody>();

@@ -35,8 +35,6 @@
 namespace rebound {
 namespace {
 
-constexpr int kCanvasW = 720;
-constexpr int kCanvasH = 1280;
 // Asset paths (the build copies them into the generated assets), indexed by Label::bold.
 constexpr const char* kFontPaths[2] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
 
@@ -442,7 +440,7 @@ struct GlesRenderer::Impl : public InputSource {
   std::unordered_map<std::string, Texture> texts;
   uint64_t frame = 0;
   // Canvas placement in the drawable, in drawable pixels (origin bottom-left for GL).
-  int vx = 0, vy = 0, vw = kCanvasW, vh = kCanvasH;
+  int vx = 0, vy = 0, vw = kCanvasWidth, vh = kCanvasHeight;
   bool letterboxed = false;  // the canvas leaves bars of the drawable uncovered
   Pointer pointer;           // mouse or touch as the finger; taps on controls
   std::vector<UiNode> nodes;
@@ -511,7 +509,7 @@ void GlesRenderer::Impl::Open() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  int w = kCanvasW, h = kCanvasH;
+  int w = kCanvasWidth, h = kCanvasHeight;
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (options.offscreen) {
     flags |= SDL_WINDOW_HIDDEN;
@@ -523,9 +521,9 @@ void GlesRenderer::Impl::Open() {
     if (h <= 0) {
       SDL_Rect usable{0, 0, 0, 0};
       h = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? usable.h * 9 / 10 : 960;
-      h = std::clamp(h, 480, kCanvasH);
+      h = std::clamp(h, 480, kCanvasHeight);
     }
-    w = h * kCanvasW / kCanvasH;
+    w = h * kCanvasWidth / kCanvasHeight;
   }
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   if (!options.offscreen && options.windowHeight <= 0)
@@ -549,11 +547,11 @@ void GlesRenderer::Impl::Open() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glGenRenderbuffers(1, &fboColor);
     glBindRenderbuffer(GL_RENDERBUFFER, fboColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kCanvasW, kCanvasH);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kCanvasWidth, kCanvasHeight);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fboColor);
     glGenRenderbuffers(1, &fboDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, fboDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kCanvasW, kCanvasH);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kCanvasWidth, kCanvasHeight);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       throw std::runtime_error("offscreen framebuffer is incomplete");
@@ -697,15 +695,15 @@ const Texture* GlesRenderer::Impl::TextTexture(const std::string& text, int px, 
 // ---- 6. the frame ----
 void GlesRenderer::Impl::ComputeViewport() {
   if (options.offscreen) {
-    vx = vy = 0, vw = kCanvasW, vh = kCanvasH;
+    vx = vy = 0, vw = kCanvasWidth, vh = kCanvasHeight;
     letterboxed = false;
     return;
   }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window, &dw, &dh);
-  const float scale = std::min(static_cast<float>(dw) / kCanvasW, static_cast<float>(dh) / kCanvasH);
-  vw = std::max(1, static_cast<int>(std::lround(kCanvasW * scale)));
-  vh = std::max(1, static_cast<int>(std::lround(kCanvasH * scale)));
+  const float scale = std::min(static_cast<float>(dw) / kCanvasWidth, static_cast<float>(dh) / kCanvasHeight);
+  vw = std::max(1, static_cast<int>(std::lround(kCanvasWidth * scale)));
+  vh = std::max(1, static_cast<int>(std::lround(kCanvasHeight * scale)));
   vx = (dw - vw) / 2;
   vy = (dh - vh) / 2;
   letterboxed = vw != dw || vh != dh;
@@ -745,7 +743,7 @@ void GlesRenderer::Impl::DrawScene() {
   if (!cam) return;
   const GameObject* camGo = cam->gameObject();
   const Mat4 view = ViewMatrix(camGo);
-  const Mat4 viewProj = ProjectionMatrix(*cam, static_cast<float>(kCanvasW) / kCanvasH) * view;
+  const Mat4 viewProj = ProjectionMatrix(*cam, static_cast<float>(kCanvasWidth) / kCanvasHeight) * view;
 
   sceneItems.clear();
   static const Material kDefault{};
@@ -831,7 +829,7 @@ void GlesRenderer::Impl::DrawScene() {
 void GlesRenderer::Impl::DrawUi() {
   CollectUi(*ctx, nodes);
   if (nodes.empty()) return;
-  const float pixel = static_cast<float>(vh) / kCanvasH;
+  const float pixel = static_cast<float>(vh) / kCanvasHeight;
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(uiVao);
@@ -907,7 +905,7 @@ Vec2 GlesRenderer::Impl::ToCanvas(float windowX, float windowY) const {
   const float sx = ww > 0 ? static_cast<float>(dw) / ww : 1, sy = wh > 0 ? static_cast<float>(dh) / wh : 1;
   const float px = windowX * sx, py = windowY * sy;
   const float topOfCanvas = static_cast<float>(dh - (vy + vh));
-  return {(px - vx) * kCanvasW / vw, (py - topOfCanvas) * kCanvasH / vh};
+  return {(px - vx) * kCanvasWidth / vw, (py - topOfCanvas) * kCanvasHeight / vh};
 }
 
 std::optional<WindowGeometry> GlesRenderer::Impl::StoredGeometry() const {

@@ -29,19 +29,16 @@ DesktopPlayGames::Catalogue DesktopPlayGames::CatalogueFromSettings(const Settin
   struct Known {
     const char* constant;
     const char* name;
-    const char* placeholder;
   };
   static constexpr Known kAchievements[] = {
-      {"achievement_jogger", "Jogger", "CgkIdesktop0EAIQAQ"},
-      {"achievement_sprinter", "Sprinter", "CgkIdesktop0EAIQAg"},
-      {"achievement_runner", "Runner", "CgkIdesktop0EAIQAw"},
-      {"achievement_marathoner", "Marathoner", "CgkIdesktop0EAIQBA"},
-      {"achievement_iron_man", "Iron Man", "CgkIdesktop0EAIQBQ"},
+      {"achievement_jogger", "Jogger"},     {"achievement_sprinter", "Sprinter"},
+      {"achievement_runner", "Runner"},     {"achievement_marathoner", "Marathoner"},
+      {"achievement_iron_man", "Iron Man"},
   };
   Catalogue c;
   for (const Known& k : kAchievements)
-    c.achievements.push_back({settings.Get(std::string("GPGSIds.") + k.constant, k.placeholder), k.name, 0});
-  c.leaderboardId = settings.Get("GPGSIds.leaderboard_top_score", "CgkIdesktop0EAIQBg");
+    c.achievements.push_back({settings.Get(std::string("GPGSIds.") + k.constant), k.name, 0});
+  c.leaderboardId = settings.Get("GPGSIds.leaderboard_top_score");
   c.leaderboardName = "Top Score";
   return c;
 }
@@ -426,10 +423,10 @@ void DesktopPlayGames::Pump() {
   }
 }
 
-double DesktopPlayGames::RequestDelay() const { return ctx_.settings.GetFloat("games.requestDelay", 0.2f); }
+double DesktopPlayGames::RequestDelay() const { return ctx_.settings.GetFloat("games.requestDelay"); }
 
 DesktopPlayGames::Failing DesktopPlayGames::FailSetting() const {
-  const std::string v = ctx_.settings.Get("games.fail", "none");
+  const std::string v = ctx_.settings.Get("games.fail");
   if (v == "none") return Failing::None;
   if (v == "reports") return Failing::Reports;
   if (v == "savedGames") return Failing::SavedGames;
@@ -454,8 +451,8 @@ void DesktopPlayGames::Configure(bool enableSavedGames, bool debugLog) {
 }
 
 void DesktopPlayGames::Authenticate(Done done) {
-  const std::string outcome = ctx_.settings.Get("games.signIn", "success");
-  const double delay = ctx_.settings.GetFloat("games.signInDelay", 1.0f);
+  const std::string outcome = ctx_.settings.Get("games.signIn");
+  const double delay = ctx_.settings.GetFloat("games.signInDelay");
   Debug("sign-in asked (" + outcome + ")");
   if (outcome != "success") {
     if (outcome != "failure" && outcome != "cancel")

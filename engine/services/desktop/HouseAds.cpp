@@ -14,10 +14,11 @@ namespace rebound {
 HouseAdSettings HouseAdSettings::Read(const Context& ctx, const std::string& network) {
   const std::string p = "ads." + network + ".";
   HouseAdSettings s;
-  s.fillRate = ctx.settings.GetFloat(p + "fillRate", s.fillRate);
-  s.loadTime = ctx.settings.GetFloat(p + "loadTime", s.loadTime);
-  s.failure = ctx.settings.Get(p + "failure", s.failure);
-  s.videoCountdown = ctx.settings.GetFloat(p + "videoCountdown", s.videoCountdown);
+  s.fillRate = ctx.settings.GetFloat(p + "fillRate");
+  s.loadTime = ctx.settings.GetFloat(p + "loadTime");
+  s.failure = ctx.settings.Get(p + "failure");
+  // Only the networks that show rewarded videos have a count-down.
+  if (ctx.settings.Has(p + "videoCountdown")) s.videoCountdown = ctx.settings.GetFloat(p + "videoCountdown");
   return s;
 }
 

@@ -51,11 +51,11 @@ inline constexpr Color kHouseAdScreenColor{0.08f, 0.1f, 0.16f, 1};
 inline constexpr double kDueSlack = 1e-6;
 
 struct HouseAdSettings {
-  float fillRate = 1;
-  float loadTime = 1;
+  float fillRate = 0;
+  float loadTime = 0;
   std::string failure;
-  float videoCountdown = 5;
-  // The settings "ads.<network>.*"; a key that is missing keeps the default above.
+  float videoCountdown = 0;  // networks without rewarded videos have none
+  // The settings "ads.<network>.*".
   static HouseAdSettings Read(const Context& ctx, const std::string& network);
 };
 

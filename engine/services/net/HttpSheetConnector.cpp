@@ -37,7 +37,7 @@ void HttpSheetConnector::Ask(Query query, const std::string& table, const std::o
               UrlEncode(filter->value);
   HttpRequest r;
   r.url = s.Get("ads.sheetUrl");
-  if (s.Get("ads.sheetMethod", "GET") == "POST") {
+  if (s.Get("ads.sheetMethod") == "POST") {
     r.method = HttpRequest::Method::Post;
     r.body = std::move(fields);
     r.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
@@ -46,7 +46,7 @@ void HttpSheetConnector::Ask(Query query, const std::string& table, const std::o
   }
   if (const std::string password = s.Get("ads.sheetPassword"); !password.empty())
     r.headers.emplace_back(proto::kPasswordHeader, password);
-  r.timeoutSeconds = s.GetFloat("ads.sheetTimeout", 10);
+  r.timeoutSeconds = s.GetFloat("ads.sheetTimeout");
   r.maxBodyBytes = kMaxAnswerBytes;
   http_.Send(std::move(r),
              [this, query, table](const HttpResponse& response) { Answered(query, table, response); });
