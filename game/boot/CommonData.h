@@ -3,11 +3,15 @@
 #pragma once
 #include <string>
 
+namespace rebound {
+class Context;
+}
+
 namespace game {
 
 class CommonData {
  public:
-  CommonData();
+  explicit CommonData(const rebound::Context& ctx);
   static CommonData& Instance();  // the context's single instance (`_instance`)
   void Initialize() { _isInitialized = true; }
   bool IsInitialized() const { return _isInitialized; }

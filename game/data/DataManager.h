@@ -44,7 +44,7 @@ namespace game {
 
 class DataManager : public Singleton::SB<DataManager> {
  public:
-  DataManager();
+  explicit DataManager(const rebound::Context& ctx);
 
   // --- the store's values, in declaration order ---
   bool LoggedUser = false;
@@ -135,7 +135,7 @@ class DataManager : public Singleton::SB<DataManager> {
   static std::string ConvertLIstToString(const std::vector<int32_t>& list);
   static std::vector<int32_t> ConvertStringToListInt(const std::string& str);
   static std::vector<int32_t>& FixListValueCount(std::vector<int32_t>& list, int32_t maxCnt);
-  static std::string GetUniqueID();
+  std::string GetUniqueID() const;
   void SetDeviceId(const std::string& id);
   void SetUserId(const std::string& id);
   void AddPlayCount();
