@@ -41,8 +41,8 @@ void SaveGameInfo(Context& ctx, game::DataManager* data) {
     ctx.log.Error(std::string("saving the game info failed: ") + e.what());
   }
 }
-}  // namespace
 
+// For ChangeModeState's error; a value outside the enum reads as its number.
 std::string ModeStateName(GameManager::ModeStates s) {
   switch (s) {
     case GameManager::ModeStates::Main:
@@ -54,6 +54,7 @@ std::string ModeStateName(GameManager::ModeStates s) {
   }
   return std::to_string(static_cast<int>(s));
 }
+}  // namespace
 
 // ---- mode states ----
 

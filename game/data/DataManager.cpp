@@ -220,7 +220,7 @@ std::string DataManager::GetUniqueID() const {
   const WallClock::time_point now = wallClock();
   // Seconds since 1970-01-01 08:00:00 UTC.
   const double s = duration<double>(now.time_since_epoch()).count() - 8 * 3600.0;
-  const float t = static_cast<float>(ctx.time.time) * 1000000.0f;  // single precision, as specified
+  const float t = static_cast<float>(ctx.time.time) * 1000000.0f;  // in float: the id's digits depend on it
   const int32_t r = ctx.random.Range(0, 1000000000);
   const std::string id = ctx.device.systemLanguage + "-" + ctx.device.platform + "-" +
                          HexUpper(RoundToInt32(s)) + "-" + HexUpper(RoundToInt32(static_cast<double>(t))) +

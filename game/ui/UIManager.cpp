@@ -76,8 +76,9 @@ void UIManager::Initialize() {
   SetButton();
   SetUIActivity();
   isInitialized = true;
-  // Off Android the toast is silent, so a save file that could not be read, or a first save at
-  // boot that could not be written, is told here.
+  // Off Android the alert popup tells the player too: the toast there is brief, and without a
+  // toast service it shows nothing. It tells of a save file that could not be read, or of a first
+  // save at boot that could not be written.
   game::DataManager* data = game::DataManager::Instance();
   if (data && !world().context().device.isAndroid()) {
     if (!data->LoadProblem.empty())
