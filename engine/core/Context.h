@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -84,11 +85,17 @@ class Context {
   // the slot lives as long as the context.
   SingletonSlot& Singleton(std::type_index type);
 
-  // Single instances of plain (non-behaviour) managers, created on first use.
+  // Single instances of plain (non-behaviour) managers, created on first use and given this
+  // context when T's constructor takes one: it is their owner, as a behaviour's is its world's.
   template <class T>
   T& Plain() {
     auto& slot = plain_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();  // the control block keeps T's destructor
+    if (!slot) {  // the control block keeps T's destructor
+      if constexpr (std::is_constructible_v<T, Context&>)
+        slot = std::make_shared<T>(*this);
+      else
+        slot = std::make_shared<T>();
+    }
     return *static_cast<T*>(slot.get());
   }
   template <class T>

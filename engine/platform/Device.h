@@ -39,9 +39,14 @@ class Device {
     fullScreen = full;
   }
 
+  // The platform name of the phone build. Code that acts differently on Android asks
+  // isAndroid() rather than comparing names.
+  static constexpr const char* kAndroid = "Android";
+
   std::string version = "0.0.0";
   std::string platform = "LinuxPlayer";
   std::string systemLanguage = "English";
+  bool isAndroid() const { return platform == kAndroid; }
 
   ReachabilityMode reachabilityMode = ReachabilityMode::Auto;
   NetworkReachability internetReachability() const;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Context.h"
 #include "game/ads/AdTrace.h"
+#include "game/core/Singleton.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ std::function<void(A...)> Alive(std::weak_ptr<int> alive, std::function<void(A..
 }
 }  // namespace
 
-AdColonyManager& AdColonyManager::Instance() { return Context::Current().Plain<AdColonyManager>(); }
+AdColonyManager& AdColonyManager::Instance() { return Singleton::Plain<AdColonyManager>(); }
 
 void AdColonyManager::Initialize() {
   if (_isInitialized) return;
@@ -41,8 +42,7 @@ void AdColonyManager::Initialize() {
 }
 
 void AdColonyManager::SetRequest() {
-  Context& ctx = Context::Current();
-  ctx.log.Info("**** SetRequest ****");
+  ctx_.log.Info("**** SetRequest ****");
   const std::weak_ptr<int> alive = _alive;
   AdColonyClient::Events events;
   events.onConfigurationCompleted = Alive(
@@ -50,21 +50,21 @@ void AdColonyManager::SetRequest() {
                  [this](const std::vector<std::string>& zoneIds) { OnConfigurationCompleted(zoneIds); }));
   events.onRequestInterstitial =
       Alive(alive, std::function<void(AdColonyClient::Ad)>([this](AdColonyClient::Ad ad) {
-              Context::Current().log.Info(" AdColony OnRequestInterstitial");
+              ctx_.log.Info(" AdColony OnRequestInterstitial");
               Ad = std::move(ad);
-              TraceAd("video", kNetwork, "loaded");
+              TraceAd(ctx_.trace, "video", kNetwork, "loaded");
               AnswerRequest(true);
             }));
   events.onRequestInterstitialFailed =
       Alive(alive, std::function<void(const std::string&)>([this](const std::string&) {
-              Context::Current().log.Info(" AdColony OnRequestInterstitialFailed");
-              TraceAd("video", kNetwork, "failed");
+              ctx_.log.Info(" AdColony OnRequestInterstitialFailed");
+              TraceAd(ctx_.trace, "video", kNetwork, "failed");
               AnswerRequest(false);
             }));
   events.onOpened = Alive(alive, std::function<void(AdColonyClient::Ad)>(
                                      [this](AdColonyClient::Ad) { ReportPlay(kOpened, false); }));
   events.onClosed = Alive(alive, std::function<void(AdColonyClient::Ad)>([this](AdColonyClient::Ad) {
-                            TraceAd("video", kNetwork, "closed");
+                            TraceAd(ctx_.trace, "video", kNetwork, "closed");
                             ReportPlay(kClosed, true);
                           }));
   events.onExpiring = Alive(alive, std::function<void(AdColonyClient::Ad)>([this](AdColonyClient::Ad) {
@@ -72,17 +72,16 @@ void AdColonyManager::SetRequest() {
                               ReportPlay(kExpiring, false);
                             }));
   // The reward and custom-message events are ignored: the mediation counts the view at the close.
-  ctx.services.ads.adColony->SetEvents(std::move(events));
+  ctx_.services.ads.adColony->SetEvents(std::move(events));
 }
 
 void AdColonyManager::ConfigureAds() {
-  Context& ctx = Context::Current();
-  ctx.log.Info("**** Configure ADC SDK ****");
+  ctx_.log.Info("**** Configure ADC SDK ****");
   AdColonyClient::AppOptions options;
   options.userId = "foo";
   options.orientation = AdColonyClient::AdOrientation::All;
-  ctx.services.ads.adColony->Configure(ctx.settings.Get("ConstantsKeys.AdColony_AppID"), options,
-                                       {ctx.settings.Get("ConstantsKeys.AdColony_CurrencyZoneID")});
+  ctx_.services.ads.adColony->Configure(ctx_.settings.Get("ConstantsKeys.AdColony_AppID"), options,
+                                        {ctx_.settings.Get("ConstantsKeys.AdColony_CurrencyZoneID")});
 }
 
 void AdColonyManager::OnConfigurationCompleted(const std::vector<std::string>& zoneIds) {
@@ -97,13 +96,12 @@ void AdColonyManager::OnConfigurationCompleted(const std::vector<std::string>& z
 void AdColonyManager::ConfigureLater() {
   if (_configurePending) return;  // one try waiting at a time
   _configurePending = true;
-  Context& ctx = Context::Current();
-  ctx.log.Info("AdColony configured without zones: trying again in " +
-               std::to_string(static_cast<int>(_configurePause)) + " s");
-  const double wake = ctx.time.time + _configurePause;
+  ctx_.log.Info("AdColony configured without zones: trying again in " +
+                std::to_string(static_cast<int>(_configurePause)) + " s");
+  const double wake = ctx_.time.time + _configurePause;
   _configurePause = std::min(_configurePause * 2, kLongestConfigurePause);
   const std::weak_ptr<int> alive = _alive;
-  AtGameTime(ctx, wake, [this, alive] {
+  AtGameTime(ctx_, wake, [this, alive] {
     if (alive.expired()) return;
     _configurePending = false;
     ConfigureAds();
@@ -120,9 +118,9 @@ void AdColonyManager::RequestAd(RequestCallback callback) {
   AdColonyClient::AdOptions options;
   options.showPrePopup = true;
   options.showPostPopup = true;
-  TraceAd("video", kNetwork, "requested");
-  Context::Current().services.ads.adColony->RequestInterstitialAd(
-      Context::Current().settings.Get("ConstantsKeys.AdColony_CurrencyZoneID"), options);
+  TraceAd(ctx_.trace, "video", kNetwork, "requested");
+  ctx_.services.ads.adColony->RequestInterstitialAd(
+      ctx_.settings.Get("ConstantsKeys.AdColony_CurrencyZoneID"), options);
 }
 
 void AdColonyManager::AnswerRequest(bool success) {
@@ -132,16 +130,16 @@ void AdColonyManager::AnswerRequest(bool success) {
 }
 
 void AdColonyManager::PlayVideo(PlayCallback callback) {
-  Context::Current().log.Info(" -- AdColony Video Play");
+  ctx_.log.Info(" -- AdColony Video Play");
   if (!Ad) {
     _playCallback = nullptr;
-    TraceAd("video", kNetwork, "failed");
+    TraceAd(ctx_.trace, "video", kNetwork, "failed");
     if (callback) callback(kNoAd);
     return;
   }
   _playCallback = std::move(callback);
-  TraceAd("video", kNetwork, "shown");
-  Context::Current().services.ads.adColony->ShowAd(Ad);
+  TraceAd(ctx_.trace, "video", kNetwork, "shown");
+  ctx_.services.ads.adColony->ShowAd(Ad);
 }
 
 void AdColonyManager::ReportPlay(int code, bool ends) {

@@ -15,6 +15,10 @@
 
 #include "engine/services/Advertising.h"
 
+namespace rebound {
+class Context;
+}
+
 namespace game {
 
 class AdColonyManager {
@@ -26,6 +30,7 @@ class AdColonyManager {
   static constexpr int kOpened = 0, kClosed = 1, kExpiring = 2, kNoAd = 99;
   static constexpr double kFirstConfigurePause = 1.0, kLongestConfigurePause = 64.0;  // seconds
 
+  explicit AdColonyManager(rebound::Context& ctx) : ctx_(ctx) {}
   static AdColonyManager& Instance();  // the context's single instance (`_instance`)
 
   bool IsVideoAdsLoaded() const { return IsVideoAdInitialized; }  // configured; not "an ad is ready"
@@ -47,6 +52,7 @@ class AdColonyManager {
   void AnswerRequest(bool success);
   void ReportPlay(int code, bool ends);
 
+  rebound::Context& ctx_;
   bool _isInitialized = false;
   double _configurePause = kFirstConfigurePause;
   bool _configurePending = false;

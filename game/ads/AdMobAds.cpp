@@ -27,14 +27,14 @@ std::string Decimal(double v) {
 
 template <class T>
 void AdMobAds<T>::Trace(const char* kind, const char* what) const {
-  TraceAd(kind, T::kNetwork, what);
+  TraceAd(this->world().context().trace, kind, T::kNetwork, what);
 }
 
 template <class T>
 AdMobClient::AdListener AdMobAds<T>::Listener(bool banner, uint64_t generation) {
   const rebound::Ref<T> self(static_cast<T*>(this));
   return rebound::OnMainThread(
-      Ctx().mainThread,
+      this->world().context().mainThread,
       AdMobClient::AdListener([self, banner, generation](AdEvent event, const AdMobClient::EventArgs& args) {
         AdMobAds* me = self.Get();
         if (!me) return;
@@ -65,7 +65,7 @@ void AdMobAds<T>::OnBannerEvent(AdEvent event, const AdMobClient::EventArgs& arg
 
 template <class T>
 void AdMobAds<T>::HandleOnAdBanner_Loaded(const AdMobClient::EventArgs& args) {
-  Ctx().log.Info(" HandleOnAdBanner_Loaded : [ " + args.sender + " ] - " + args.text);
+  this->world().context().log.Info(" HandleOnAdBanner_Loaded : [ " + args.sender + " ] - " + args.text);
   _isBannerLoaded = true;
   Trace("banner", "loaded");
 }
@@ -120,7 +120,8 @@ void AdMobAds<T>::OnLoadBanner() {
     ClearBanner();
     if (!_bannerFailed) Trace("banner", "failed");  // it never answered
   };
-  this->StartTask("OnLoadBanner", WaitForAd(Ctx().time, kBannerWait, false, std::move(steps)));
+  this->StartTask("OnLoadBanner",
+                  WaitForAd(this->world().context().time, kBannerWait, false, std::move(steps)));
 }
 
 // ---- interstitial ----
@@ -205,20 +206,21 @@ void AdMobAds<T>::OnLoadInterstitial() {
   steps.loaded = [this] { return IsInterstitialLoaded(); };
   steps.show = [this] { ShowInterstitialAd(); };
   steps.giveUp = [this] { ReportInterstitial(false, true); };
-  this->StartTask("OnLoadInterstitial", WaitForAd(Ctx().time, kInterstitialWait, true, std::move(steps)));
+  this->StartTask("OnLoadInterstitial",
+                  WaitForAd(this->world().context().time, kInterstitialWait, true, std::move(steps)));
 }
 
 // ---- rewarded video ----
 
 template <class T>
 void AdMobAds<T>::RequestRewardBasedVideo() {
-  Ctx().log.Info("  -------- [ AdMobManager ] :: RequestRewardBasedVideo()  ");
+  this->world().context().log.Info("  -------- [ AdMobManager ] :: RequestRewardBasedVideo()  ");
   rewardBasedVideo = &Client().RewardBasedVideo();
   if (!_videoListening) {
     _videoListening = true;
     const rebound::Ref<T> self(static_cast<T*>(this));
     rewardBasedVideo->AddListener(rebound::OnMainThread(
-        Ctx().mainThread,
+        this->world().context().mainThread,
         AdMobClient::VideoListener([self](VideoEvent event, const AdMobClient::EventArgs& args) {
           if (AdMobAds* me = self.Get()) me->HandleRewardBasedVideo(event, args);
         })));
@@ -230,7 +232,7 @@ void AdMobAds<T>::RequestRewardBasedVideo() {
 
 template <class T>
 void AdMobAds<T>::HandleRewardBasedVideo(VideoEvent event, const AdMobClient::EventArgs& args) {
-  rebound::Log& log = Ctx().log;
+  rebound::Log& log = this->world().context().log;
   const std::string who = "[ " + args.sender + " ] - " + args.text;
   switch (event) {
     case VideoEvent::Loaded:
@@ -282,7 +284,7 @@ void AdMobAds<T>::ReportVideo(int code, const std::string& text, bool ends) {
 
 template <class T>
 void AdMobAds<T>::PlayVideo(VideoCallback callback) {
-  Ctx().log.Info(" -- AdMob Video Play");
+  this->world().context().log.Info(" -- AdMob Video Play");
   _videoCallback = std::move(callback);
   this->StopTask("OnLoadVideo");
   this->StartTask("OnLoadVideo", OnLoadVideo());
@@ -303,12 +305,12 @@ rebound::Task AdMobAds<T>::OnLoadVideo() {
 // ---- the two adapters ----
 
 void AdMobManager::Initialize() {
-  Ctx().log.Info("  -------- [ AdMobManager ] :: Initialize  ");
+  world().context().log.Info("  -------- [ AdMobManager ] :: Initialize  ");
   _isInitialized = true;
 }
 
 void VendorAdsManager::Initialize() {
-  Ctx().log.Info("  -------- [ AdMobManager ] :: Initialize  ");
+  world().context().log.Info("  -------- [ AdMobManager ] :: Initialize  ");
   if (_isInitialized) return;
   RequestInterstitial();
   RequestRewardBasedVideo();

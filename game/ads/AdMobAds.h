@@ -73,14 +73,13 @@ class AdMobAds : public Singleton::SB<T> {
   VideoCallback _videoCallback;
 
  protected:
-  rebound::Context& Ctx() const { return this->world().context(); }
   // Start the waits, as the tasks "OnLoadBanner" and "OnLoadInterstitial" (AdWait.h).
   void OnLoadBanner();
   void OnLoadInterstitial();
   rebound::Task OnLoadVideo();
 
  private:
-  AdMobClient& Client() const { return *Ctx().services.ads.admob; }
+  AdMobClient& Client() const { return *this->world().context().services.ads.admob; }
   void Trace(const char* kind, const char* what) const;
   void ShowBannerView();
   void ShowInterstitialAd();
@@ -96,7 +95,7 @@ class AdMobAds : public Singleton::SB<T> {
   void OnInterstitialEvent(AdMobClient::AdEvent event, const AdMobClient::EventArgs& args);
 
   // The ad unit ids are account settings, read where they are used: never logged or traced.
-  std::string Setting(const char* key) const { return Ctx().settings.Get(key); }
+  std::string Setting(const char* key) const { return this->world().context().settings.Get(key); }
   // Bumped whenever the current banner view or interstitial is destroyed or replaced.
   uint64_t _bannerGeneration = 0;
   uint64_t _interstitialGeneration = 0;

@@ -5,12 +5,13 @@
 #pragma once
 #include <string_view>
 
-#include "engine/core/Context.h"
+#include "engine/core/Trace.h"
 
 namespace game {
 
-inline void TraceAd(std::string_view kind, std::string_view network, std::string_view what) {
-  rebound::Context::Current().trace.Emit("ad").Str("kind", kind).Str("network", network).Str("what", what);
+inline void TraceAd(rebound::Trace& trace, std::string_view kind, std::string_view network,
+                    std::string_view what) {
+  trace.Emit("ad").Str("kind", kind).Str("network", network).Str("what", what);
 }
 
 }  // namespace game

@@ -23,9 +23,13 @@ std::function<void(A...)> FAManager::Guard(bool banner, uint64_t generation,
   };
 }
 
+void FAManager::Trace(const char* kind, const char* what) const {
+  TraceAd(world().context().trace, kind, kNetwork, what);
+}
+
 void FAManager::Initialize() {
   if (_isInitialized) return;
-  _bannerPosition = Ctx().device.screenHeight / 2 - kBannerHeight;
+  _bannerPosition = world().context().device.screenHeight / 2 - kBannerHeight;
   _isInitialized = true;
 }
 
@@ -47,27 +51,28 @@ rebound::AudienceNetworkClient::Callbacks FAManager::CallbacksFor(bool banner, u
 void FAManager::InitBanner() {
   ClearBanner();
   _bannerFailed = false;
-  adView = Ctx().services.ads.audienceNetwork->CreateAdView(
-      Ctx().settings.Get("ConstantsKeys.Facebook_BannerID"), CallbacksFor(true, ++_bannerGeneration));
-  TraceAd("banner", kNetwork, "requested");
+  rebound::Context& ctx = world().context();
+  adView = ctx.services.ads.audienceNetwork->CreateAdView(ctx.settings.Get("ConstantsKeys.Facebook_BannerID"),
+                                                          CallbacksFor(true, ++_bannerGeneration));
+  Trace("banner", "requested");
   if (adView) adView->LoadAd();
 }
 
 void FAManager::BannerDidLoad() {
-  Ctx().log.Info("광고보기가 로드되었습니다.");
+  world().context().log.Info("광고보기가 로드되었습니다.");
   _isBannerLoaded = true;
-  TraceAd("banner", kNetwork, "loaded");
+  Trace("banner", "loaded");
 }
 
 void FAManager::BannerDidFail(const std::string& error) {
-  Ctx().log.Info("광고보기를 로드하는 데 실패했습니다 : " + error);
+  world().context().log.Info("광고보기를 로드하는 데 실패했습니다 : " + error);
   _bannerFailed = true;
-  TraceAd("banner", kNetwork, "failed");
+  Trace("banner", "failed");
 }
 
-void FAManager::BannerWillLogImpression() { Ctx().log.Info("광고보기 기록 수입니다."); }
+void FAManager::BannerWillLogImpression() { world().context().log.Info("광고보기 기록 수입니다."); }
 
-void FAManager::BannerDidClick() { Ctx().log.Info("광고보기가 클릭되었습니다."); }
+void FAManager::BannerDidClick() { world().context().log.Info("광고보기가 클릭되었습니다."); }
 
 void FAManager::ShowBanner(bool state) {
   StopTask("OnLoadBanner");
@@ -75,7 +80,7 @@ void FAManager::ShowBanner(bool state) {
     OnLoadBanner();
     return;
   }
-  if (adView) TraceAd("banner", kNetwork, "closed");
+  if (adView) Trace("banner", "closed");
   ClearBanner();
   _isBannerLoaded = false;  // shown again, it loads afresh
 }
@@ -89,7 +94,7 @@ void FAManager::ClearBanner() {
 void FAManager::ShowAdView() {
   if (!adView) return;
   adView->Show(_bannerPosition);
-  TraceAd("banner", kNetwork, "shown");
+  Trace("banner", "shown");
 }
 
 void FAManager::OnLoadBanner() {
@@ -104,19 +109,20 @@ void FAManager::OnLoadBanner() {
   steps.show = [this] { ShowAdView(); };
   steps.giveUp = [this] {
     ClearBanner();
-    if (!_bannerFailed) TraceAd("banner", kNetwork, "failed");  // it never answered
+    if (!_bannerFailed) Trace("banner", "failed");  // it never answered
   };
-  StartTask("OnLoadBanner", WaitForAd(Ctx().time, kBannerWait, false, std::move(steps)));
+  StartTask("OnLoadBanner", WaitForAd(world().context().time, kBannerWait, false, std::move(steps)));
 }
 
 // ---- interstitial ----
 
 void FAManager::InitInterstitial() {
   ClearInterstitial();
-  interstitialAd = Ctx().services.ads.audienceNetwork->CreateInterstitial(
-      Ctx().settings.Get("ConstantsKeys.Facebook_InterstitialID"),
+  rebound::Context& ctx = world().context();
+  interstitialAd = ctx.services.ads.audienceNetwork->CreateInterstitial(
+      ctx.settings.Get("ConstantsKeys.Facebook_InterstitialID"),
       CallbacksFor(false, ++_interstitialGeneration));
-  TraceAd("interstitial", kNetwork, "requested");
+  Trace("interstitial", "requested");
   if (interstitialAd) interstitialAd->LoadAd();
 }
 
@@ -128,24 +134,24 @@ void FAManager::ClearInterstitial() {
 }
 
 void FAManager::InterstitialDidLoad() {
-  Ctx().log.Info("전면광고가 로드되었습니다.");
+  world().context().log.Info("전면광고가 로드되었습니다.");
   isInterstitialLoaded = true;
-  TraceAd("interstitial", kNetwork, "loaded");
+  Trace("interstitial", "loaded");
 }
 
 void FAManager::InterstitialDidFail(const std::string& error) {
-  Ctx().log.Info("전면광고가 오류와 함께 로드되지 않았습니다 : " + error);
-  TraceAd("interstitial", kNetwork, "failed");
+  world().context().log.Info("전면광고가 오류와 함께 로드되지 않았습니다 : " + error);
+  Trace("interstitial", "failed");
   ReportInterstitial(false, false);  // a running wait still ends with its own report
 }
 
 void FAManager::InterstitialWillLogImpression() {
-  Ctx().log.Info("전면광고 기록 된 노출 수입니다.");
+  world().context().log.Info("전면광고 기록 된 노출 수입니다.");
   ReportInterstitial(true, true);
 }
 
 void FAManager::InterstitialDidClick() {
-  Ctx().log.Info("전면광고 클릭되었습니다.");
+  world().context().log.Info("전면광고 클릭되었습니다.");
   ReportInterstitial(true, true);
 }
 
@@ -159,7 +165,7 @@ void FAManager::ShowInterstitialAd() {
   if (!interstitialAd) return;
   interstitialAd->Show();
   isInterstitialLoaded = false;
-  TraceAd("interstitial", kNetwork, "shown");
+  Trace("interstitial", "shown");
 }
 
 void FAManager::ShowInterstitial(InterstitialCallback callback) {
@@ -179,7 +185,8 @@ void FAManager::OnLoadInterstitial() {
   steps.loaded = [this] { return isInterstitialLoaded; };
   steps.show = [this] { ShowInterstitialAd(); };
   steps.giveUp = [this] { ReportInterstitial(false, true); };
-  StartTask("OnLoadInterstitial", WaitForAd(Ctx().time, kInterstitialWait, true, std::move(steps)));
+  StartTask("OnLoadInterstitial",
+            WaitForAd(world().context().time, kInterstitialWait, true, std::move(steps)));
 }
 
 }  // namespace game

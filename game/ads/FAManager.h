@@ -46,7 +46,7 @@ class FAManager : public Singleton::SB<FAManager> {
   void OnLoadInterstitial();
 
  private:
-  rebound::Context& Ctx() const { return world().context(); }
+  void Trace(const char* kind, const char* what) const;
   void ShowAdView();
   void ShowInterstitialAd();
   void ReportInterstitial(bool success, bool ends);

@@ -6,11 +6,11 @@
 
 #include "engine/core/Context.h"
 #include "engine/platform/JsonText.h"
+#include "game/core/Singleton.h"
 
 namespace game {
 
 using nlohmann::json;
-using rebound::Context;
 
 namespace {
 constexpr const char* kCountryCodeField = "ISO_CODES_1";
@@ -93,7 +93,7 @@ Ads ReadAdsRow(const RowReader& r) {
 template <class Row>
 std::vector<Row> ReadRows(const std::string& table, const std::vector<std::string>& jsonData,
                           Row (*read)(const RowReader&), const SheetManager::Warn& warn) {
-  const std::vector<std::string> rows = SheetManager::ParserJsonString(jsonData);
+  const std::vector<std::string> rows = SheetManager::ParserJsonString(jsonData, warn);
   std::vector<Row> out;
   out.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -114,27 +114,27 @@ std::vector<SheetManager::AdsInfoData> SheetManager::ReadAdsRows(const std::vect
   return ReadRows(TableName_AdsData, jsonData, ReadAdsRow, warn);
 }
 
-SheetManager& SheetManager::Instance() { return Context::Current().Plain<SheetManager>(); }
+SheetManager& SheetManager::Instance() { return Singleton::Plain<SheetManager>(); }
 
 void SheetManager::Initialize() {
   if (_isInitialized) return;
   _isInitialized = true;
-  Context::Current().services.sheets->AddListener(&SheetManager::ParseData);
+  ctx_.services.sheets->AddListener(&SheetManager::ParseData);
 }
 
 void SheetManager::RetrieveCountryCodeData(const std::string& countryCode, CountryCodeCallback callback) {
   _receiveCountryCodeDataCallback = std::move(callback);
-  Context::Current().services.sheets->GetObjects(TableName_CountryCode, kCountryCodeField, countryCode);
+  ctx_.services.sheets->GetObjects(TableName_CountryCode, kCountryCodeField, countryCode);
 }
 
 void SheetManager::RetrieveCountryCodeListData(CountryCodeCallback callback) {
   _receiveCountryCodeDataCallback = std::move(callback);
-  Context::Current().services.sheets->GetTable(TableName_CountryCode);
+  ctx_.services.sheets->GetTable(TableName_CountryCode);
 }
 
 void SheetManager::RetrieveAdsListData(AdsInfoCallback callback) {
   _receiveAdsInfoDataCallback = std::move(callback);
-  Context::Current().services.sheets->GetTable(TableName_AdsData);
+  ctx_.services.sheets->GetTable(TableName_AdsData);
 }
 
 void SheetManager::ParseData(Query query, const std::vector<std::string>& objTypeNames,
@@ -142,7 +142,7 @@ void SheetManager::ParseData(Query query, const std::vector<std::string>& objTyp
   if (objTypeNames.empty()) return;
   SheetManager& self = Instance();
   const std::string& table = objTypeNames.front();
-  const Warn toLog = [](const std::string& line) { Context::Current().log.Info(line); };
+  const Warn toLog = [&self](const std::string& line) { self.ctx_.log.Info(line); };
   if (table == TableName_CountryCode) {  // both query kinds
     self.CountryCodeInfoDataArray = ReadCountryRows(jsonData, toLog);
     // A copy: the receiver may ask again, which replaces the stored one.
@@ -154,7 +154,8 @@ void SheetManager::ParseData(Query query, const std::vector<std::string>& objTyp
   }
 }
 
-std::vector<std::string> SheetManager::ParserJsonString(const std::vector<std::string>& json) {
+std::vector<std::string> SheetManager::ParserJsonString(const std::vector<std::string>& json,
+                                                        const Warn& warn) {
   std::vector<std::string> rows;
   for (size_t i = 0; i < json.size(); ++i) {
     if (json[i].empty()) continue;
@@ -172,8 +173,7 @@ std::vector<std::string> SheetManager::ParserJsonString(const std::vector<std::s
       problem = e.what();
     }
     if (!problem.empty()) {
-      Context::Current().log.Info("SheetManager: " + problem +
-                                  ", not a JSON array of row objects; it gives no rows");
+      warn("SheetManager: " + problem + ", not a JSON array of row objects; it gives no rows");
       continue;
     }
     for (const nlohmann::json& row : array)

@@ -14,6 +14,10 @@
 #include "engine/services/GeoIp.h"
 #include "engine/services/SheetConnector.h"
 
+namespace rebound {
+class Context;
+}
+
 namespace game {
 
 class SheetManager {
@@ -40,6 +44,7 @@ class SheetManager {
   using AdsInfoCallback = std::function<void(const std::vector<AdsInfoData>&)>;
   using Query = rebound::SheetConnector::Query;
 
+  explicit SheetManager(rebound::Context& ctx) : ctx_(ctx) {}
   static SheetManager& Instance();  // `_instance`
 
   static constexpr const char* TableName_CountryCode = "CountryCodes";
@@ -67,10 +72,12 @@ class SheetManager {
   static std::vector<CountryCodeInfoData> ReadCountryRows(const std::vector<std::string>& jsonData,
                                                           const Warn& warn);
   static std::vector<AdsInfoData> ReadAdsRows(const std::vector<std::string>& jsonData, const Warn& warn);
-  // One compact JSON object text per row of the array texts, in order.
-  static std::vector<std::string> ParserJsonString(const std::vector<std::string>& json);
+  // One compact JSON object text per row of the array texts, in order. A text that is not an
+  // array of objects gives no rows and one line to `warn`.
+  static std::vector<std::string> ParserJsonString(const std::vector<std::string>& json, const Warn& warn);
 
  private:
+  rebound::Context& ctx_;
   bool _isInitialized = false;
 };
 

@@ -8,13 +8,12 @@
 #include "game/ads/AdMobManager.h"
 #include "game/ads/FAManager.h"
 #include "game/boot/LoadingScreenManager.h"
+#include "game/core/Singleton.h"
 #include "game/data/DataManager.h"
 #include "game/ui/ShowToast.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
-
-using rebound::Context;
 
 namespace {
 constexpr size_t kGA = static_cast<size_t>(TotalAdsManager::AdsModuleType::GA);
@@ -27,7 +26,7 @@ void Cover(bool on) {
 }
 }  // namespace
 
-TotalAdsManager& TotalAdsManager::Instance() { return Context::Current().Plain<TotalAdsManager>(); }
+TotalAdsManager& TotalAdsManager::Instance() { return Singleton::Plain<TotalAdsManager>(); }
 
 void TotalAdsManager::Initialize() {
   if (_isInitialized) return;
@@ -83,7 +82,7 @@ void TotalAdsManager::BuildPercentList(const std::vector<Record>& records, std::
   if (_adsModuleTypeStringArray.empty()) SetBaseAdsType();
   std::optional<std::vector<int>> fixed =
       FixedShares(records, _adsModuleTypeStringArray,
-                  [kind](const std::string& line) { Context::Current().log.Warning(kind + (" " + line)); });
+                  [this, kind](const std::string& line) { ctx_.log.Warning(kind + (" " + line)); });
   if (!fixed) return;
   list = std::move(*fixed);
   complete = true;
@@ -127,7 +126,7 @@ TotalAdsManager::AdsType TotalAdsManager::GetRewardVideoType() {
     _curRewardVideoType = AdsType::Panel;
   else if (tier == 2)
     _curRewardVideoType =
-        Context::Current().random.Range(1, 101) <= data->AdsVideoPercent ? AdsType::Video : AdsType::Panel;
+        ctx_.random.Range(1, 101) <= data->AdsVideoPercent ? AdsType::Video : AdsType::Panel;
   else
     _curRewardVideoType = AdsType::Video;
   return _curRewardVideoType;
@@ -164,18 +163,17 @@ void TotalAdsManager::ShowAds(AdsType type, bool isOn) {
 bool TotalAdsManager::WeightedDraw(const std::vector<int>& list, const char* logLabel,
                                    const std::function<bool(size_t)>& take) {
   if (list.empty()) return true;  // nothing to draw from: nothing happens, nothing is told
-  Context& ctx = Context::Current();
   double t = 0.0;
   for (int attempt = 0; attempt < kMaxDrawAttempts; ++attempt) {
-    t += ctx.time.deltaTime;
-    const int a = ctx.random.Range(1, 101);
+    t += ctx_.time.deltaTime;
+    const int a = ctx_.random.Range(1, 101);
     int b = 100;
     for (size_t i = 0; i < list.size(); ++i) {
       if (list[i] == 0) continue;
       b -= list[i];
       if (logLabel)
-        ctx.log.Info(std::string(logLabel) + std::to_string(i) + "] : " + std::to_string(a) +
-                     " >=  " + std::to_string(b) + " // [ " + std::to_string(list[i]) + " ]");
+        ctx_.log.Info(std::string(logLabel) + std::to_string(i) + "] : " + std::to_string(a) +
+                      " >=  " + std::to_string(b) + " // [ " + std::to_string(list[i]) + " ]");
       if (a < b) continue;
       if (take(i)) return true;
       break;  // the entry's network declined: this attempt ends
@@ -215,7 +213,7 @@ void TotalAdsManager::ShowBanner(bool onBanner) {
 }
 
 void TotalAdsManager::ShowInterstitial(bool isReward) {
-  Context::Current().log.Info(" -- ShowInterstitial()");
+  ctx_.log.Info(" -- ShowInterstitial()");
   const bool fixed = !_isPanelPerSettingComplete;
   // This request's answer; a second answer to the same request is ignored.
   auto answered = std::make_shared<bool>(false);
@@ -245,7 +243,7 @@ void TotalAdsManager::ShowInterstitial(bool isReward) {
 }
 
 void TotalAdsManager::ShowRewardVideo() {
-  Context::Current().log.Info(" -- ShowRewardVideo()");
+  ctx_.log.Info(" -- ShowRewardVideo()");
   Cover(true);
   if (!_isVideoPerSettingComplete) {
     VendorAdsManager* vendor = VendorAdsManager::Instance();
@@ -318,8 +316,7 @@ void TotalAdsManager::VideoWatched() {
 }
 
 void TotalAdsManager::AdMobResultCallback(int result, const std::string& msg) {
-  Context::Current().log.Info(" AdMob ResultCallback >> [ " + std::to_string(result) + " ] :: [ " + msg +
-                              " ]");
+  ctx_.log.Info(" AdMob ResultCallback >> [ " + std::to_string(result) + " ] :: [ " + msg + " ]");
   Cover(false);
   if (result == kAdMobClosed) {
     VideoWatched();
@@ -329,7 +326,7 @@ void TotalAdsManager::AdMobResultCallback(int result, const std::string& msg) {
 }
 
 void TotalAdsManager::AdColonyResultCallback(int result) {
-  Context::Current().log.Info(" AdColony ResultCallback >> [ " + std::to_string(result) + " ] ");
+  ctx_.log.Info(" AdColony ResultCallback >> [ " + std::to_string(result) + " ] ");
   Cover(false);
   if (result == AdColonyManager::kClosed) {
     VideoWatched();
@@ -339,7 +336,7 @@ void TotalAdsManager::AdColonyResultCallback(int result) {
 }
 
 void TotalAdsManager::VendorAdsResultCallback(VendorAdsManager::ShowResult result) {
-  Context::Current().log.Info(VendorAdsManager::ToString(result));
+  ctx_.log.Info(VendorAdsManager::ToString(result));
   Cover(false);
   if (result == VendorAdsManager::ShowResult::Failed) {
     AdsLoadFailedMessage(AdsType::Video);
@@ -371,7 +368,7 @@ void TotalAdsManager::AdsComplete() {
   try {
     data->Save_GameInfo();
   } catch (const std::exception& e) {
-    Context::Current().log.Error(std::string("saving the game info failed: ") + e.what());
+    ctx_.log.Error(std::string("saving the game info failed: ") + e.what());
   }
 }
 

@@ -28,6 +28,10 @@
 
 #include "game/ads/VendorAdsManager.h"
 
+namespace rebound {
+class Context;
+}
+
 namespace game {
 
 class TotalAdsManager {
@@ -37,6 +41,7 @@ class TotalAdsManager {
   static constexpr int kMaxDrawAttempts = 600;  // what a 60 fps frame time gives within 10 s
   static constexpr double kDrawTimeLimit = 10.0;
 
+  explicit TotalAdsManager(rebound::Context& ctx) : ctx_(ctx) {}
   static TotalAdsManager& Instance();
 
   bool IsInitialized() const { return _isInitialized; }
@@ -96,6 +101,8 @@ class TotalAdsManager {
   void PlayAdColonyVideo();
   void VideoFailed();   // lowers the cover, then tells the player
   void VideoWatched();  // a closed video: SetReward when it counts as rewarded, else AdsComplete
+
+  rebound::Context& ctx_;
 };
 
 }  // namespace game

@@ -28,8 +28,7 @@ void SoundManager::Init() { _audioRoot = gameObject(); }
 
 namespace {
 // A missing clip is not fatal: its sound plays as silence on its own object, released as usual.
-const rebound::AudioClip* LoadClip(const std::string& path) {
-  Context& ctx = Context::Current();
+const rebound::AudioClip* LoadClip(Context& ctx, const std::string& path) {
   const rebound::AudioClip* clip = ctx.resources.LoadAudioClip(path);
   if (!clip) ctx.log.Error("SoundManager: no clip at " + path + "; that sound plays as silence");
   return clip;
@@ -37,16 +36,17 @@ const rebound::AudioClip* LoadClip(const std::string& path) {
 }  // namespace
 
 void SoundManager::SoundResourceSetting() {
-  _titleSoundResource = LoadClip("Sounds/Title/title_01");
-  _bgmSoundResource = LoadClip("Sounds/BGM/Llena_de_Plena");
+  Context& ctx = world().context();
+  _titleSoundResource = LoadClip(ctx, "Sounds/Title/title_01");
+  _bgmSoundResource = LoadClip(ctx, "Sounds/BGM/Llena_de_Plena");
   _effectSoundResourceList.clear();
   for (const std::string& name : _effectNameLengh)
-    _effectSoundResourceList.push_back(LoadClip("Sounds/Effect/" + name));  // a miss keeps its slot
-  UIButtonSoundResource_ = LoadClip("Sounds/UI/btn_00");
+    _effectSoundResourceList.push_back(LoadClip(ctx, "Sounds/Effect/" + name));  // a miss keeps its slot
+  UIButtonSoundResource_ = LoadClip(ctx, "Sounds/UI/btn_00");
 }
 
 void SoundManager::SetObjectPool() {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   _audioResource = ctx.resources.LoadTemplate("Sounds/AudioSourceObject");
   if (!_audioResource) {
     ctx.log.Error("SoundManager: the template Sounds/AudioSourceObject did not load; the game stays silent");
@@ -56,7 +56,7 @@ void SoundManager::SetObjectPool() {
 }
 
 GameObject* SoundManager::SpawnAudio(const char* name) {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   GameObject* go = ctx.pools.Spawn(_audioResource, _audioRoot.Get(), {}, {});
   if (go)
     go->SetName(name);
@@ -96,8 +96,8 @@ void SoundManager::PlaybackSound(SoundType soundType, int index) {
     case SoundType::Effect: {
       if (_soundMute) return;
       if (index < 0 || index >= static_cast<int>(_effectSoundResourceList.size())) {
-        Context::Current().log.Error("SoundManager: no effect " + std::to_string(index) +
-                                     (_isInitialized ? "" : " (Initialize has not run)"));
+        world().context().log.Error("SoundManager: no effect " + std::to_string(index) +
+                                    (_isInitialized ? "" : " (Initialize has not run)"));
         return;
       }
       GameObject* go = SpawnAudio("Sound_Effect");
@@ -147,9 +147,9 @@ void SoundManager::SetSoundMute(bool state) {
 }
 
 void SoundManager::StopSound(SoundType soundType, int index) {
-  auto release = [](Ref<GameObject>& slot) {
+  auto release = [this](Ref<GameObject>& slot) {
     if (GameObject* go = slot.Get()) {
-      Context& ctx = Context::Current();
+      Context& ctx = world().context();
       ctx.pools.Recycle(go);
       if (slot) ctx.world.Destroy(slot.Get());
     }
@@ -183,7 +183,7 @@ rebound::Task SoundManager::PlayAndRecycle(SoundType soundType, Ref<GameObject> 
   if (source) source->Stop();
   co_await _delay;
   if (GameObject* go = audio.Get()) {
-    Context& ctx = Context::Current();
+    Context& ctx = world().context();
     ctx.pools.Recycle(go);
     if (audio) ctx.world.Destroy(audio.Get());
   }

@@ -3,16 +3,22 @@
 #pragma once
 #include <string>
 
+namespace rebound {
+class Context;
+}
+
 namespace game {
 
 class CommonData {
  public:
-  CommonData();
+  explicit CommonData(const rebound::Context& ctx);
   static CommonData& Instance();  // the context's single instance (`_instance`)
   void Initialize() { _isInitialized = true; }
   bool IsInitialized() const { return _isInitialized; }
 
-  // The boot screen shows the build's own version string, not this.
+  // Not the version the game shows: nothing reads this. The boot screen shows "Ver " and the
+  // build's version, app.version of the settings (the device's version string), which is also
+  // the one `rebound --version` and the package give.
   static constexpr const char* AppVersion = "1.0.0";
   std::string AppOneLinkUrl;  // share link; nothing in the game opens it
   std::string AppDetialsUrl;  // the store listing, opened by the rating answer

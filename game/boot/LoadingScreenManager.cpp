@@ -13,7 +13,7 @@ using rebound::GameObject;
 
 void LoadingScreenManager::Initialize() {
   if (isInitialized) return;
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   GameObject* root =
       rebound::Instantiate(ctx.world, ctx.resources.LoadTemplate("UI/UI_Loading"), gameObject());
   if (!root) ctx.log.Error("LoadingScreenManager: the template UI/UI_Loading did not load");
@@ -33,7 +33,7 @@ void LoadingScreenManager::Initialize() {
 void LoadingScreenManager::OnLoadingScreenCover(bool state) {
   GameObject* root = _ui_loading_Root.Get();
   if (!root) return;
-  if (root->activeSelf() != state) Context::Current().trace.Emit("cover").Bool("on", state);
+  if (root->activeSelf() != state) world().context().trace.Emit("cover").Bool("on", state);
   root->SetActive(state);
 }
 

@@ -27,24 +27,22 @@ using rebound::Ref;
 using rebound::Vec3;
 
 namespace {
-Context& Ctx() { return Context::Current(); }
-
 void PlayEffect(int index) {
   if (SoundManager* s = SoundManager::Instance()) s->PlaybackSound(SoundManager::SoundType::Effect, index);
 }
 
 // The data store raises file errors to its caller; here a failed save must not cost the player
 // the score board, so it is reported and the flow goes on.
-void SaveGameInfo(game::DataManager* data) {
+void SaveGameInfo(Context& ctx, game::DataManager* data) {
   if (!data) return;
   try {
     data->Save_GameInfo();
   } catch (const std::exception& e) {
-    Ctx().log.Error(std::string("saving the game info failed: ") + e.what());
+    ctx.log.Error(std::string("saving the game info failed: ") + e.what());
   }
 }
-}  // namespace
 
+// For ChangeModeState's error; a value outside the enum reads as its number.
 std::string ModeStateName(GameManager::ModeStates s) {
   switch (s) {
     case GameManager::ModeStates::Main:
@@ -56,6 +54,7 @@ std::string ModeStateName(GameManager::ModeStates s) {
   }
   return std::to_string(static_cast<int>(s));
 }
+}  // namespace
 
 // ---- mode states ----
 
@@ -105,8 +104,9 @@ void GameManager::ChangeModeState(ModeStates state) {
 }
 
 void GameManager::Init_Resource() {
-  rebound::Resources& res = Ctx().resources;
-  rebound::Pools& pools = Ctx().pools;
+  Context& ctx = world().context();
+  rebound::Resources& res = ctx.resources;
+  rebound::Pools& pools = ctx.pools;
   _resourcePlayer = res.LoadTemplate("Object/Character/Kavun");
   _resourceEnemyObject = res.LoadTemplate("Object/Enemy/Object");
   pools.CreatePool(_resourceEnemyObject, 50);
@@ -138,13 +138,14 @@ void GameManager::Init_Resource() {
 }
 
 void GameManager::Init_Object() {
-  rebound::World& world = Ctx().world;
+  Context& ctx = world().context();
+  rebound::World& world = ctx.world;
   GameObject* rootPlayer = world.CreateObject("Root_Player");
   rootPlayer->SetParent(gameObject(), false);
   Root_Player = rootPlayer;
 
   GameObject* env =
-      rebound::Instantiate(Ctx().world, Ctx().resources.LoadTemplate("Environment/Root_Environment"));
+      rebound::Instantiate(ctx.world, ctx.resources.LoadTemplate("Environment/Root_Environment"));
   if (env) {
     env->SetParent(gameObject(), true);
     auto renderer = [env](const char* child) -> Ref<rebound::MeshRenderer> {
@@ -159,7 +160,7 @@ void GameManager::Init_Object() {
     _meshRenderer_mapLeft = renderer("Map_Left");
     _meshRenderer_mapRight = renderer("Map_Right");
   } else {
-    Ctx().log.Error("GameManager: the playfield template Environment/Root_Environment is missing");
+    ctx.log.Error("GameManager: the playfield template Environment/Root_Environment is missing");
   }
   Root_Environment = env;
 
@@ -204,7 +205,7 @@ void GameManager::ShowMapStyle(int s) {
 
 void GameManager::Reset_Object() {
   ShowMapStyle(0);
-  rebound::Pools& pools = Ctx().pools;
+  rebound::Pools& pools = world().context().pools;
   for (auto* list : {&_objectList, &_itemList}) {
     if (!*list) continue;
     for (auto it = (*list)->rbegin(); it != (*list)->rend(); ++it)
@@ -215,10 +216,11 @@ void GameManager::Reset_Object() {
 }
 
 void GameManager::SetPlayer() {
-  GameObject* player = rebound::Instantiate(Ctx().world, _resourcePlayer);
+  Context& ctx = world().context();
+  GameObject* player = rebound::Instantiate(ctx.world, _resourcePlayer);
   _objectPlayer = player;
   if (!player) {
-    Ctx().log.Error("GameManager: the character template Object/Character/Kavun is missing");
+    ctx.log.Error("GameManager: the character template Object/Character/Kavun is missing");
     return;
   }
   player->SetPosition({0, 7, 0});
@@ -233,7 +235,7 @@ void GameManager::SetPlayer() {
 
 void GameManager::Init_MainState() {
   CurrentModeState = ModeStates::Main;
-  Ctx().trace.Emit("mode").Str("to", "Main");
+  world().context().trace.Emit("mode").Str("to", "Main");
   TotalAdsManager& ads = TotalAdsManager::Instance();
   if (!ads.IsActiveBanner) ads.ShowAds(TotalAdsManager::AdsType::Banner, true);
   Set_Param();
@@ -252,7 +254,7 @@ void GameManager::Exit_MainState() {
 
 void GameManager::Init_GamePlayState() {
   CurrentModeState = ModeStates::GamePlay;
-  Ctx().trace.Emit("mode").Str("to", "GamePlay");
+  world().context().trace.Emit("mode").Str("to", "GamePlay");
   if (_isRetry) {
     Set_Param();
     Reset_Object();
@@ -275,7 +277,7 @@ void GameManager::Exit_GamePlayState() {
 
 void GameManager::Init_GameOverState() {
   CurrentModeState = ModeStates::GameOver;
-  Ctx().trace.Emit("mode").Str("to", "GameOver");
+  world().context().trace.Emit("mode").Str("to", "GameOver");
   ScoreBoardDirection();
 }
 
@@ -285,7 +287,7 @@ void GameManager::Exit_GameOverState() {
 }
 
 void GameManager::Update() {
-  if (!Ctx().input.GetKeyDown(rebound::KeyCode::Escape)) return;
+  if (!world().context().input.GetKeyDown(rebound::KeyCode::Escape)) return;
   switch (CurrentModeState) {
     case ModeStates::GameOver:
       ChangeModeState(ModeStates::Main);
@@ -336,11 +338,11 @@ void GameManager::Touch_Leaderboard() {
 void GameManager::AppRating() {
   game::DataManager* data = game::DataManager::Instance();
   if (data) data->AppRatingComplete = true;
-  SaveGameInfo(data);
-  Ctx().device.OpenURL(CommonData::Instance().AppDetialsUrl);
+  SaveGameInfo(world().context(), data);
+  world().context().device.OpenURL(CommonData::Instance().AppDetialsUrl);
 }
 
-void GameManager::FacebookLink() { Ctx().device.OpenURL(CommonData::Instance().FacebookUrl); }
+void GameManager::FacebookLink() { world().context().device.OpenURL(CommonData::Instance().FacebookUrl); }
 
 void GameManager::Touch_CloudSave() {
   CurrentSelectionPopupType = SelectionPopupType::CloudSave;
@@ -359,42 +361,43 @@ void GameManager::Touch_CloudLoad() { SocialManager::Instance().ShowSelectUI(fal
 void GameManager::ResetGame() {
   StopTask("RegenObject");
   StopTask("ObjectGenerator");
-  Ctx().LoadScene("Main");
+  world().context().LoadScene("Main");
 }
 
 // ---- the run ----
 
 rebound::Task GameManager::ObjectGenerator() {
+  Context& ctx = world().context();
   _objectList.emplace();
   _itemList.emplace();
   _regenTime = 0.5f;
   for (;;) {
     if (_regenTime > 0) {
-      _regenTime -= Ctx().time.deltaTime;
+      _regenTime -= ctx.time.deltaTime;
     } else {
       StartTask("RegenObject", RegenObject());
-      _regenTime = Ctx().random.Range(2.0f, 4.0f);
+      _regenTime = ctx.random.Range(2.0f, 4.0f);
     }
     co_await rebound::NextFrame();
   }
 }
 
 rebound::Task GameManager::RegenObject() {
+  Context& ctx = world().context();
   if (_enemySpeed < 4) _enemySpeed = static_cast<float>(CurrentStageLevel) * 0.1f + 2.0f;
-  Ctx()
-      .trace.Emit("wave")
+  ctx.trace.Emit("wave")
       .Int("size", spwanCntArray[static_cast<size_t>(_currentRegenObjectIndex)])
       .Float("speed", _enemySpeed);
   for (int i = 0; i < spwanCntArray[static_cast<size_t>(_currentRegenObjectIndex)]; ++i) {
-    const float x = Ctx().random.Range(-2.8f, 2.8f);
+    const float x = ctx.random.Range(-2.8f, 2.8f);
     GameObject* obj =
-        Ctx().pools.Spawn(_resourceEnemyObject, Root_Enemy.Get(), Vec3(x, 14, 0), Vec3(0, 180, 0));
+        ctx.pools.Spawn(_resourceEnemyObject, Root_Enemy.Get(), Vec3(x, 14, 0), Vec3(0, 180, 0));
     if (obj) {
       obj->SetLocalScale({1, 1, 1});
       if (auto* oc = obj->GetComponent<ObjectComponent>()) oc->SetData(_enemySpeed);
       if (!_objectList) _objectList.emplace();
       _objectList->push_back(obj);
-      Ctx().trace.Emit("obstacle").Float("x", x).Float("y", 14).Float("speed", _enemySpeed);
+      ctx.trace.Emit("obstacle").Float("x", x).Float("y", 14).Float("speed", _enemySpeed);
     }
     co_await _delay_fourMSec;
   }
@@ -404,7 +407,7 @@ void GameManager::AddScore(int point) {
   _currentScore += point;
   if (UIManager* ui = UIManager::Instance()) ui->SetPlayScore(_currentScore);
   CurrentStageLevel = _currentScore / _stageLevelInterval;
-  Ctx().trace.Emit("score").Int("score", _currentScore).Int("stage", CurrentStageLevel);
+  world().context().trace.Emit("score").Int("score", _currentScore).Int("stage", CurrentStageLevel);
   if (_currentScore % 10 == 0) RegenItem();
   if (CurrentStageLevel != _currentRegenObjectIndex &&
       CurrentStageLevel < static_cast<int>(spwanCntArray.size()))
@@ -426,7 +429,7 @@ void GameManager::GameOver() {
 }
 
 void GameManager::ScoreBoardDirection() {
-  Ctx().trace.Emit("gameover").Int("score", _currentScore);
+  world().context().trace.Emit("gameover").Int("score", _currentScore);
   game::DataManager* data = game::DataManager::Instance();
   if (data) data->SetScore(_currentScore);
   if (data) data->CheckAchievements();
@@ -435,7 +438,7 @@ void GameManager::ScoreBoardDirection() {
   if (data && SocialManager::IsLoggedIn())
     SocialManager::Instance().PostingScoreLeaderboard(GPGSIds::Instance().leaderboard_top_score,
                                                       data->TopScore);
-  SaveGameInfo(data);
+  SaveGameInfo(world().context(), data);
   if (UIManager* ui = UIManager::Instance()) {
     ui->SetGameOverScore(_currentScore);
     ui->SetBestScore();
@@ -445,33 +448,35 @@ void GameManager::ScoreBoardDirection() {
 }
 
 void GameManager::RegenItem() {
-  const int kind = Ctx().random.Range(0, static_cast<int>(_resourceItemList.size()));
+  Context& ctx = world().context();
+  const int kind = ctx.random.Range(0, static_cast<int>(_resourceItemList.size()));
   int lane;
-  do lane = Ctx().random.Range(0, static_cast<int>(regenPosXAry.size()));
+  do lane = ctx.random.Range(0, static_cast<int>(regenPosXAry.size()));
   while (lane == _previousItemPositionIndex);
   _previousItemPositionIndex = lane;
   const rebound::Template* tpl =
       _resourceItemList.empty() ? nullptr : _resourceItemList[static_cast<size_t>(kind)];
-  GameObject* item = Ctx().pools.Spawn(tpl, Root_Enemy.Get(),
-                                       Vec3(regenPosXAry[static_cast<size_t>(lane)], 14, 0), Vec3(0, 0, 0));
+  GameObject* item = ctx.pools.Spawn(tpl, Root_Enemy.Get(),
+                                     Vec3(regenPosXAry[static_cast<size_t>(lane)], 14, 0), Vec3(0, 0, 0));
   if (!item) return;
   item->SetLocalScale({1, 1, 1});
   if (auto* ic = item->GetComponent<ItemComponent>()) ic->SetData(1);
   if (!_itemList) _itemList.emplace();
   _itemList->push_back(item);
-  Ctx().trace.Emit("item").Str("kind", tpl->root.name).Int("lane", lane);
+  ctx.trace.Emit("item").Str("kind", tpl->root.name).Int("lane", lane);
 }
 
 void GameManager::GetSpecialItem() { StartTask(LineClearDirection()); }
 
 rebound::Task GameManager::LineClearDirection() {
+  Context& ctx = world().context();
   PlayEffect(4);
-  rebound::Pools& pools = Ctx().pools;
+  rebound::Pools& pools = ctx.pools;
   Ref<GameObject> effect =
       pools.Spawn(_resourceLineCleanerEffect, gameObject(), _effectPosition, Vec3(0, 90, 0));
   Ref<GameObject> sweeper =
       pools.Spawn(_resourceLineCleanerObj, gameObject(), _lineAttackPosition, Vec3(0, 0, 0));
-  if (GameObject* s = sweeper.Get()) Ctx().tweens.MoveLocalZ(s, s->localPosition().z, 1.0f, 0.5f, 0.2f);
+  if (GameObject* s = sweeper.Get()) ctx.tweens.MoveLocalZ(s, s->localPosition().z, 1.0f, 0.5f, 0.2f);
   co_await _delay_oneSec;
   if (effect) pools.Recycle(effect.Get());
   if (sweeper) pools.Recycle(sweeper.Get());

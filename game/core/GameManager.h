@@ -148,7 +148,4 @@ class GameManager : public Singleton::SB<GameManager> {
   void ShowMapStyle(int style);
 };
 
-// "GameManager ModeStates not found : {0} [ {1} ]"
-std::string ModeStateName(GameManager::ModeStates s);
-
 }  // namespace game

@@ -1,6 +1,11 @@
-// Find-or-create access to the one instance of a manager behaviour. Each manager type T has its
-// own slot in the process context (instance, lock, quitting flag). Once any behaviour of type T
-// has been destroyed, Instance() answers null for the rest of the process and never creates T
+// The game's single-instance accessors, the only game code that reaches the context through
+// Context::Current(): the system's own API (M.Instance) takes no argument. Everything else reaches
+// its context through its owner: a behaviour through world().context(), a plain manager through
+// the context it was made with.
+//
+// SB<T>: find-or-create access to the one instance of a manager behaviour. Each manager type T has
+// its own slot in the process context (instance, lock, quitting flag). Once any behaviour of type
+// T has been destroyed, Instance() answers null for the rest of the process and never creates T
 // again: callers that can run during shutdown test for null.
 #pragma once
 #include <cstdlib>
@@ -8,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 
 #include "engine/base/TypeName.h"
@@ -48,8 +54,13 @@ class SB : public SingletonBehaviour {
       if (!instance) {
         // T's on-creation code runs inside AddComponent, before the object carries T's name or
         // survives scene changes: a manager must not look itself up by name from there.
+        // T's constructor runs before T has a world: a T that reads its context there takes it
+        // as the constructor's argument.
         rebound::GameObject* go = ctx.world.CreateObject(std::string());
-        instance = go->AddComponent<T>();
+        if constexpr (std::is_constructible_v<T, rebound::Context&>)
+          instance = go->AddComponent<T>(ctx);
+        else
+          instance = go->AddComponent<T>();
         slot.instance = instance->GetHandle();
         go->SetName(TypeFullName<T>());
         ctx.world.DontDestroyOnLoad(go);
@@ -80,5 +91,12 @@ class SB : public SingletonBehaviour {
     return static_cast<T*>(rebound::Context::Current().world.Resolve(slot.instance));
   }
 };
+
+// The context's one T, a plain (non-behaviour) manager, made on first use with the context when
+// T's constructor takes it. Each manager's Instance() is this.
+template <class T>
+T& Plain() {
+  return rebound::Context::Current().Plain<T>();
+}
 
 }  // namespace game::Singleton

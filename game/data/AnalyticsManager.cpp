@@ -12,7 +12,7 @@ using rebound::FlurryClient;
 
 void AnalyticsManager::Initialize() {
   if (_isInitialized) return;
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   FLURRY_API_KEY = ctx.settings.Get("ConstantsKeys.Flurry_AndroidApiKey");
   ctx.services.analytics.flurry->Start({FLURRY_API_KEY, true, true, FlurryClient::LogLevel::Verbose});
   _isInitialized = true;
@@ -21,7 +21,7 @@ void AnalyticsManager::Initialize() {
 void AnalyticsManager::EventLog_UserInfo(const rebound::AnalyticsMap& dataDic) {
   const rebound::AnalyticsValue* id = dataDic.Find("user_id");
   if (!id) throw std::invalid_argument("EventLog_UserInfo: the map has no \"user_id\" entry");
-  auto& services = Context::Current().services.analytics;
+  auto& services = world().context().services.analytics;
   services.engine->SetUserId(rebound::AnalyticsValueText(*id));
   services.flurry->SetAge(24);
   services.flurry->SetGender(FlurryClient::Gender::Female);
@@ -40,7 +40,7 @@ void AnalyticsManager::EventLog_LoggedOut(const rebound::AnalyticsMap* d) {
 
 void AnalyticsManager::Send(const char* operation, const char* eventName,
                             const rebound::AnalyticsMap* dataDic) {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   ctx.log.Info(std::string(" >>>>  ") + operation + " :: " + std::to_string(dataDic ? dataDic->size() : 0));
   if (!dataDic || dataDic->empty()) {
     ctx.log.Warning(" dataDic is Null !!");

@@ -1,6 +1,6 @@
 // Analytics events: forwards named events with their maps to the engine's analytics service, then to
 // Flurry. The backends are the context's AnalyticsServices (do-nothing unless installed). No game flow
-// sends these events yet; the manager is complete for whoever wires it.
+// sends these events yet.
 #pragma once
 #include <string>
 

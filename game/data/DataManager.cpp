@@ -51,10 +51,11 @@ auto DecodeStoreValues(const Store& store, std::string_view fileBytes, const Sav
 }
 }  // namespace
 
-DataManager::DataManager() {
+// Made before it has a world, so it is given its context for the key.
+DataManager::DataManager(const Context& ctx) {
   // Checked when the store starts (Initialize), so a missing setting stops the boot with a clear
   // error before any file is read, moved or written.
-  const rebound::Settings& s = Context::Current().settings;
+  const rebound::Settings& s = ctx.settings;
   aesKey = s.Get("save.aesKey");
   aesIV = s.Get("save.aesIV");
 }
@@ -62,7 +63,7 @@ DataManager::DataManager() {
 void DataManager::Initialize() {
   if (_isInitialized) return;
   _isInitialized = true;
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   if (ctx.dataFolder.empty()) throw std::runtime_error("DataManager: no data folder is set");
   Key();  // throws when the settings lack the pair
   GameInfoPath = ctx.dataFolder + kSaveFileName;
@@ -93,7 +94,7 @@ void DataManager::RemoveStaleTemporaries(Context& ctx) {
 }
 
 void DataManager::RecoverFromUnreadableSave(const std::string& reason) {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   std::string aside;
   try {
     aside = rebound::KeepAside(GameInfoPath);
@@ -177,13 +178,13 @@ void DataManager::Save_GameInfo() {
     }
     throw;  // the caller logs it, this time and every later time
   }
-  Context::Current().trace.Emit("save");
+  world().context().trace.Emit("save");
 }
 
 void DataManager::TellSaveProblem() {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   ShowToast::Instance().OnMessage(kSaveFailedMessage);
-  if (ctx.device.platform == "Android") return;
+  if (ctx.device.isAndroid()) return;
   // Looked up, not created: before the UI exists (a failed first save at boot) UIManager
   // shows SaveProblem itself when it starts.
   const std::vector<UIManager*> ui = ctx.world.FindObjectsOfType<UIManager>();
@@ -208,19 +209,18 @@ std::vector<int32_t>& DataManager::FixListValueCount(std::vector<int32_t>& list,
   return list;
 }
 
-std::string DataManager::GetUniqueID() {
-  Context& ctx = Context::Current();
+std::string DataManager::GetUniqueID() const {
+  Context& ctx = world().context();
   // A stored id that is not a non-empty string (hand-edited, or written by a broken build) is
   // no id: a new one is made and replaces it.
   if (std::string stored = ctx.prefs.GetString("ID"); !stored.empty()) return stored;
   using namespace std::chrono;
   // The store's wall clock and the context's seeded random source, so that a run with a fixed
   // clock and seed makes the same id every time.
-  const DataManager* store = Instance();
-  const WallClock::time_point now = store ? store->wallClock() : WallClock::now();
+  const WallClock::time_point now = wallClock();
   // Seconds since 1970-01-01 08:00:00 UTC.
   const double s = duration<double>(now.time_since_epoch()).count() - 8 * 3600.0;
-  const float t = static_cast<float>(ctx.time.time) * 1000000.0f;  // single precision, as specified
+  const float t = static_cast<float>(ctx.time.time) * 1000000.0f;  // in float: the id's digits depend on it
   const int32_t r = ctx.random.Range(0, 1000000000);
   const std::string id = ctx.device.systemLanguage + "-" + ctx.device.platform + "-" +
                          HexUpper(RoundToInt32(s)) + "-" + HexUpper(RoundToInt32(static_cast<double>(t))) +

@@ -1,32 +1,8 @@
-// The data store: the player's lasting values and the save file, the device
-// id, the play clock with the reachability hold, the login/logout records and the quit sequence.
-//
-// Sections: the saved values | fields other subsystems keep here | the play clock | store
-// operations (DataManager.cpp) | play clock operations (PlayClock.cpp).
-//
-// Deliberate safety measures:
-// - Save_GameInfo replaces the file atomically (temporary file, flush, rename).
-// - Initialize is the caller that recovers from an unreadable save file: the file is renamed
-//   aside ("GameInfo.dat.bad", ".bad2", ...), never deleted, the game starts as a new player and
-//   the player gets one message (toast, plus LoadAlert for the UI) that says where the old file
-//   went: a launch with a wrong key never takes the player's history out of sight untold.
-//   Load_GameInfo itself still raises every error, and changes no field when it does. A new
-//   player whose first file cannot be written plays on in memory with one logged error (nothing
-//   was read, nothing is moved).
-// - A malformed key or IV stops the app at start, before it opens the data folder; Initialize
-//   checks again for callers that start the store themselves.
-// - The device id's numbers and the day count saturate instead of overflowing.
-// - The key and IV come from the settings only; Initialize refuses to start without them, before
-//   any file is touched. Temporaries an interrupted save left beside the file go at start.
-// - The first save of a launch that cannot be written is told to the player once (SaveProblem);
-//   Save_GameInfo still raises it, and every failure is logged by its caller.
-// - The remote ad configuration (AdsModuleData.cpp) paces its geo-IP retries: an unsuccessful
-//   answer waits 1 s, doubling to 64 s, before the next attempt, and a rate-limit answer (HTTP 429)
-//   waits the server's Retry-After (at least that pause, at most 10 minutes). Any other HTTP error
-//   status ends the chain as a transport error does. An attempt past its 10 s starts one further
-//   attempt (none once another attempt's answer has been handled) and handles its own answer
-//   when it comes, without waiting for the further one to end. A second pass of the chain (a
-//   late answer after a time-out) replaces the three network lists instead of appending to them.
+// The data store: the player's lasting values and the save file, the device id, the ad
+// configuration the remote tables give, the play clock with its reachability hold, the login and
+// logout records and the quit sequence. One behaviour in several files: DataManager.cpp (the
+// store and its file), AdsModuleData.cpp (the ad configuration), PlayClock.cpp (the clock, the
+// records, the quit), DataManagerCloud.cpp (the cloud save's ends) and Achievements.cpp.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -44,7 +20,7 @@ namespace game {
 
 class DataManager : public Singleton::SB<DataManager> {
  public:
-  DataManager();
+  explicit DataManager(const rebound::Context& ctx);
 
   // --- the store's values, in declaration order ---
   bool LoggedUser = false;
@@ -108,34 +84,43 @@ class DataManager : public Singleton::SB<DataManager> {
   std::vector<BannerAdsData> BannerAdsDataList;
   SheetManager::CountryCodeInfoData CurrentCountryCodeData;
 
-  // --- the play clock ---
+  // --- the login and logout records (PlayClock.cpp) ---
   std::optional<rebound::AnalyticsMap> EventData_LogIn;
   std::optional<rebound::AnalyticsMap> EventData_LogOut;
-
-  // Set when Initialize found the save file unreadable: what happened, for the UI.
-  std::string LoadProblem;
-  // What the player is told about it (a toast on Android, the alert popup elsewhere): this
-  // sentence, then where the old file was kept, so that it can be recovered (with the key it was
-  // written with: `rebound save decode FILE --set save.aesKey=...`) before it is forgotten.
-  static constexpr const char* kUnreadableMessage = "Save data could not be read. Starting as a new player.";
-  std::string LoadAlert;
-  // Set by the first save of this launch that could not be written: why. The player is told
-  // once (a toast on Android, the alert popup elsewhere); later failures reach only the log.
-  std::string SaveProblem;
-  static constexpr const char* kSaveFailedMessage = "Save data could not be written. Progress may be lost.";
-  // The wall clock of the time stamps and records (tests freeze it).
+  // The wall clock of the time stamps, the records and the device id (tests freeze it).
   std::function<WallClock::time_point()> wallClock = [] { return WallClock::now(); };
 
+  // --- what the player is told about the save file (a toast; off Android the alert popup too) ---
+  // Set when Initialize found the save file unreadable: why, and where the file went.
+  std::string LoadProblem;
+  // What the player is told about it: this sentence, then where the old file was kept, so that it
+  // can be recovered (with the key it was written with: `rebound save decode FILE --set
+  // save.aesKey=...`) before it is forgotten.
+  static constexpr const char* kUnreadableMessage = "Save data could not be read. Starting as a new player.";
+  std::string LoadAlert;
+  // Set by the first save of this launch that could not be written: why. The player is told once;
+  // later failures reach only the log.
+  std::string SaveProblem;
+  static constexpr const char* kSaveFailedMessage = "Save data could not be written. Progress may be lost.";
+
   // --- store operations ---
+  // Once. Refuses a missing or malformed key or IV before any file is touched, and removes the
+  // temporaries an interrupted save left. An unreadable save file is renamed aside
+  // ("GameInfo.dat.bad", ".bad2", ...), never deleted, and the game starts as a new player; a new
+  // player whose first file cannot be written plays on in memory (logged).
   void Initialize();
   void Load_GameInfo();  // throws SaveFileError / std::runtime_error; no field changes then
-  void Save_GameInfo();  // throws std::runtime_error when the file cannot be written
+  // Replaces the file atomically (temporary file, flush, rename); throws std::runtime_error when
+  // it cannot be written.
+  void Save_GameInfo();
   std::string AES_encrypt(const std::string& Input) const;
   std::string AES_decrypt(const std::string& Input) const;
   static std::string ConvertLIstToString(const std::vector<int32_t>& list);
   static std::vector<int32_t> ConvertStringToListInt(const std::string& str);
   static std::vector<int32_t>& FixListValueCount(std::vector<int32_t>& list, int32_t maxCnt);
-  static std::string GetUniqueID();
+  // The preference "ID", or a new id stored there when it holds none; the numbers in a new one
+  // saturate rather than overflow.
+  std::string GetUniqueID() const;
   void SetDeviceId(const std::string& id);
   void SetUserId(const std::string& id);
   void AddPlayCount();
@@ -163,7 +148,11 @@ class DataManager : public Singleton::SB<DataManager> {
   // --- remote ad configuration operations ---
   rebound::Task InitTotalAdsManager();  // started by Initialize
   void AdsModuleDataLoad();
-  rebound::Task GetGeoIP();  // one attempt
+  // One attempt. An unsuccessful answer is asked again after a pause of 1 s doubling to 64 s, a
+  // rate limit (HTTP 429) after the server's Retry-After (at least that pause, at most 10
+  // minutes); a transport error or another HTTP error status ends the chain. An attempt past 10 s
+  // starts one further attempt and still handles its own answer when it comes.
+  rebound::Task GetGeoIP();
   void GetAdsModuleData(const std::string& countryCode);
   void CountryCodeDataSingleCallback(const std::vector<SheetManager::CountryCodeInfoData>& countryCodeArray);
   void RetrieveAdsDataListCallback(const std::vector<SheetManager::AdsInfoData>& adsInfoArray);
@@ -191,7 +180,7 @@ class DataManager : public Singleton::SB<DataManager> {
   double GetTimeStamp() const;
   double GetIntervalTimeStamp(double subtractionTime) const;
   static LocalDateTime UnixTimeStampToDateTime(double unixTimeStamp);
-  std::string LoginIntervalToDay() const;
+  std::string LoginIntervalToDay() const;  // days since the last logout, rounded, saturating
 
  private:
   void SetUpNewPlayer();

@@ -31,7 +31,7 @@ void DataManager::CloudSave() {
 }
 
 void DataManager::LoadSuccess(const std::string& value) {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   if (value.empty()) {
     ctx.log.Info(" LoadSuccess ... but, Saved Data Empty ");
   } else {
@@ -59,7 +59,7 @@ void DataManager::LoadSuccess(const std::string& value) {
 
 void DataManager::ErrorCallback(const std::string& msg) {
   Cover(false);
-  Context::Current().log.Info("ErrorCallback :: " + msg);
+  world().context().log.Info("ErrorCallback :: " + msg);
 }
 
 }  // namespace game

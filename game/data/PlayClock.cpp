@@ -9,7 +9,7 @@ using rebound::Context;
 
 bool DataManager::IsNetworkConnected() {
   if (_isReConnectionCheckInterval) return _isConnected;
-  if (Context::Current().device.internetReachability() == rebound::NetworkReachability::NotReachable) {
+  if (world().context().device.internetReachability() == rebound::NetworkReachability::NotReachable) {
     _isConnected = false;
     return false;
   }
@@ -30,7 +30,7 @@ void DataManager::OnDisable() {
 }
 
 void DataManager::Update() {
-  _currentPlayTime += Context::Current().time.deltaTime;
+  _currentPlayTime += world().context().time.deltaTime;
   if (_currentPlayTime > 1800.0) {
     // Asked every frame from here on (served by the hold while it is on), then _lastLog.
     if (IsNetworkConnected() && !_lastLog) {
@@ -76,7 +76,7 @@ void DataManager::GameQuit() {
 }
 
 rebound::Task DataManager::QuitDirection() {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   try {
     Save_GameInfo();
   } catch (const std::exception& e) {
@@ -85,7 +85,7 @@ rebound::Task DataManager::QuitDirection() {
   }
   if (IsNetworkConnected()) EventLog_LogOut();
   co_await rebound::WaitForSeconds(2.0f);
-  Context::Current().device.Quit();
+  ctx.device.Quit();
 }
 
 int32_t DataManager::GetLevel() const {

@@ -48,7 +48,7 @@ class FlightModel {
     FlightModel m;
     m.pc_ = pc;
     m.mass_ = rb->mass();
-    m.gravity_ = rb->useGravity() ? PhysicsGravity(rebound::Context::Current()) : 0.0f;
+    m.gravity_ = rb->useGravity() ? PhysicsGravity(rb->world().context()) : 0.0f;
     m.now_ = {player->position(), rb->velocity()};
     return m;
   }

@@ -10,14 +10,14 @@ void ItemComponent::Update() {
   GameManager* gm = GameManager::Instance();
   if (!gm || gm->CurrentModeState != GameManager::ModeStates::GamePlay) return;
   rebound::Vec3 p = gameObject()->localPosition();
-  p.y -= speed * rebound::Context::Current().time.deltaTime;
+  p.y -= speed * world().context().time.deltaTime;
   gameObject()->SetLocalPosition(p);
 }
 
 void ItemComponent::OnTriggerEnter(rebound::Collider* other) {
   rebound::GameObject* go = other ? other->gameObject() : nullptr;
   if (go && (go->CompareTag("Player") || go->CompareTag("BottomWall")))
-    rebound::Context::Current().pools.Recycle(gameObject());
+    world().context().pools.Recycle(gameObject());
 }
 
 }  // namespace game

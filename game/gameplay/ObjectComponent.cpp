@@ -29,7 +29,7 @@ void ObjectComponent::OnEnable() {
 void ObjectComponent::Update() {
   if (_isDrop || !InPlay()) return;
   rebound::Vec3 p = gameObject()->localPosition();
-  p.y -= speed * Context::Current().time.deltaTime;
+  p.y -= speed * world().context().time.deltaTime;
   gameObject()->SetLocalPosition(p);
 }
 
@@ -46,7 +46,7 @@ void ObjectComponent::OnTriggerEnter(rebound::Collider* other) {
 }
 
 void ObjectComponent::OnDestroyDirection() {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   ctx.trace.Emit("destroyed");
   if (GameManager* gm = GameManager::Instance()) gm->AddScore(1);
   ctx.pools.Recycle(gameObject());

@@ -54,7 +54,7 @@ void PlayerController::SetDate() {
 }
 
 void PlayerController::Update() {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   GameManager* gm = GameManager::Instance();
   if (gm && gm->CurrentModeState == GameManager::ModeStates::GamePlay) {
     if (_inputDelay > 0) {
@@ -71,7 +71,7 @@ void PlayerController::Update() {
 void PlayerController::Jump() {
   PlayEffect(1);
   _inputDelay = _interval;
-  Context::Current().trace.Emit("tap");
+  world().context().trace.Emit("tap");
   if (auto* rb = _rigidbody.Get()) {
     rb->SetVelocity({0, 0, 0});
     rb->AddForce(_isRight ? _moveRight : _moveLeft, rebound::ForceMode::Impulse);
@@ -90,7 +90,7 @@ void PlayerController::OnTriggerEnter(rebound::Collider* other) {
   GameObject* go = other ? other->gameObject() : nullptr;
   if (!go) return;
   const std::string& tag = go->tag();
-  Context::Current().trace.Emit("contact").Str("tag", tag);
+  world().context().trace.Emit("contact").Str("tag", tag);
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
   rebound::Rigidbody* rb = _rigidbody.Get();
@@ -103,13 +103,13 @@ void PlayerController::OnTriggerEnter(rebound::Collider* other) {
     }
   } else if (tag == "Item") {
     const std::string name = rebound::WithoutCloneSuffix(go->name());
-    Context::Current().trace.Emit("pickup").Str("kind", name);
+    world().context().trace.Emit("pickup").Str("kind", name);
     if (name == "Item_00")
       OnPowerAttack(go->position());
     else if (name == "Item_03")
       OnShield(true);
   } else if (tag == "Special_Item") {
-    Context::Current().trace.Emit("pickup").Str("kind", rebound::WithoutCloneSuffix(go->name()));
+    world().context().trace.Emit("pickup").Str("kind", rebound::WithoutCloneSuffix(go->name()));
     gm->GetSpecialItem();
   } else if (tag == "TopWall") {
     PlayEffect(1);
@@ -142,13 +142,13 @@ rebound::Task PlayerController::PowerAttackDirection(Vec3 position) {
   PlayEffect(3);
   _onPowerAttack = true;
   GameManager* gm = GameManager::Instance();
-  EffectLease lease(gm ? Context::Current().pools.Spawn(gm->ResourcePlayerAttackObj, gm->Root_Player.Get(),
-                                                        position, Vec3(0, 0, 0))
+  EffectLease lease(gm ? world().context().pools.Spawn(gm->ResourcePlayerAttackObj, gm->Root_Player.Get(),
+                                                       position, Vec3(0, 0, 0))
                        : nullptr);
   co_await _delay_atkEffect;
   if (GameObject* fx = lease.effect.Get()) {
     lease.effect.Reset();
-    Context::Current().pools.Recycle(fx);
+    world().context().pools.Recycle(fx);
   }
   _onPowerAttack = false;
 }

@@ -1,21 +1,19 @@
 #include "game/social/SocialManager.h"
 
 #include "engine/core/Context.h"
+#include "game/core/Singleton.h"
 #include "game/data/DataManager.h"
 #include "game/ui/ShowToast.h"
 
 namespace game {
 
-using rebound::Context;
 using rebound::PlayGamesClient;
 
-namespace {
-PlayGamesClient& Client() { return *Context::Current().services.playGames; }
-}  // namespace
+SocialManager& SocialManager::Instance() { return Singleton::Plain<SocialManager>(); }
 
-SocialManager& SocialManager::Instance() { return Context::Current().Plain<SocialManager>(); }
+PlayGamesClient& SocialManager::Client() const { return *ctx_.services.playGames; }
 
-bool SocialManager::IsLoggedIn() { return Client().isAuthenticated(); }
+bool SocialManager::IsLoggedIn() { return Instance().Client().isAuthenticated(); }
 
 void SocialManager::Initialize() {
   if (_isInitialized) return;
@@ -27,11 +25,12 @@ void SocialManager::SignIn(Callback callback) {
   // The handler outlives this call; it reaches the manager through the context again rather
   // than holding `this`, which a test's fresh context would leave dangling.
   Client().Authenticate([callback = std::move(callback)](bool ok) {
-    Context::Current().trace.Emit("signin").Bool("ok", ok);
+    SocialManager& self = Instance();
+    self.ctx_.trace.Emit("signin").Bool("ok", ok);
     if (callback)
       callback(ok);
     else
-      SocialManager::Instance().CallbackSign(ok);
+      self.CallbackSign(ok);
   });
 }
 
@@ -65,12 +64,12 @@ std::vector<std::string> SocialManager::GetFriends() {
 }
 
 void SocialManager::ShowAchievementsUI() {
-  Context::Current().log.Info("achievements screen");
+  ctx_.log.Info("achievements screen");
   Client().ShowAchievementsUI();
 }
 
 void SocialManager::ShowLeaderboardUI() {
-  Context::Current().log.Info("leaderboard screen");
+  ctx_.log.Info("leaderboard screen");
   Client().ShowLeaderboardUI();
 }
 
@@ -78,7 +77,7 @@ void SocialManager::ReportAchievement(const std::string& achievementID, float pe
   Client().ReportProgress(achievementID, percent,
                           [achievementID, percent, callback = std::move(callback)](bool ok) {
                             if (ok && percent >= 100.0f)
-                              Context::Current().trace.Emit("achievement").Str("id", achievementID);
+                              Instance().ctx_.trace.Emit("achievement").Str("id", achievementID);
                             if (callback) callback(ok);
                           });
 }
@@ -88,7 +87,7 @@ void SocialManager::IncrementAchievement(const std::string& achievementID, int s
 }
 
 void SocialManager::PostingScoreLeaderboard(const std::string& leaderboardid, int64_t score) {
-  Context::Current().trace.Emit("leaderboard").Int("score", score);
+  ctx_.trace.Emit("leaderboard").Int("score", score);
   Client().ReportScore(score, leaderboardid, nullptr);
 }
 

@@ -10,12 +10,17 @@
 
 #include "engine/services/PlayGames.h"
 
+namespace rebound {
+class Context;
+}
+
 namespace game {
 
 class SocialManager {
  public:
   using Callback = std::function<void(bool success)>;
 
+  explicit SocialManager(rebound::Context& ctx) : ctx_(ctx) {}
   static SocialManager& Instance();
   // True while the client's player is signed in; read live from the client.
   static bool IsLoggedIn();
@@ -88,8 +93,11 @@ class SocialManager {
   // cover comes down here, so no ending leaves it up).
   void CloudFail(bool saving, const std::string& msg);
   bool _cloudRequestRunning = false;
-  bool _isInitialized = false;
   // ---- end of saved games ----
+
+  rebound::PlayGamesClient& Client() const;
+  rebound::Context& ctx_;
+  bool _isInitialized = false;
 };
 
 }  // namespace game

@@ -18,12 +18,9 @@
 
 namespace game {
 
-using rebound::Context;
 using rebound::PlayGamesClient;
 
 namespace {
-
-PlayGamesClient& Client() { return *Context::Current().services.playGames; }
 
 void Cover(bool state) {
   if (LoadingScreenManager* cover = LoadingScreenManager::Instance()) cover->OnLoadingScreenCover(state);
@@ -80,7 +77,7 @@ void SocialManager::OnSavedGameSelected(SelectStatus status, const SavedGame& /*
     }
     default: {
       const std::string msg = kChooserError + std::string(rebound::ToString(status));
-      Context::Current().trace.Emit("cloud").Str("op", _isSaving ? "save" : "load").Str("result", msg);
+      ctx_.trace.Emit("cloud").Str("op", _isSaving ? "save" : "load").Str("result", msg);
       if (DataManager* data = DataManager::Instance()) data->ErrorCallback(msg);
       return;
     }
@@ -90,7 +87,7 @@ void SocialManager::OnSavedGameSelected(SelectStatus status, const SavedGame& /*
 void SocialManager::SaveToCloud(std::function<void(bool)> callback,
                                 std::function<void(const std::string&)> errorCallback) {
   if (!IsLoggedIn()) {
-    Context::Current().trace.Emit("cloud").Str("op", "save").Str("result", kNotLoggedIn);
+    ctx_.trace.Emit("cloud").Str("op", "save").Str("result", kNotLoggedIn);
     if (errorCallback) errorCallback(kNotLoggedIn);
     return;
   }
@@ -102,7 +99,7 @@ void SocialManager::SaveToCloud(std::function<void(bool)> callback,
 void SocialManager::LoadFromCloud(std::function<void(const std::string&)> callback,
                                   std::function<void(const std::string&)> errorCallback) {
   if (!IsLoggedIn()) {
-    Context::Current().trace.Emit("cloud").Str("op", "load").Str("result", kNotLoggedIn);
+    ctx_.trace.Emit("cloud").Str("op", "load").Str("result", kNotLoggedIn);
     if (errorCallback) errorCallback(kNotLoggedIn);
     return;
   }
@@ -124,7 +121,7 @@ void SocialManager::OpenSavedGame(const std::string& filename, bool bSave) {
 
 void SocialManager::CloudFail(bool saving, const std::string& msg) {
   _cloudRequestRunning = false;
-  Context::Current().trace.Emit("cloud").Str("op", saving ? "save" : "load").Str("result", msg);
+  ctx_.trace.Emit("cloud").Str("op", saving ? "save" : "load").Str("result", msg);
   if (_errorCallback)
     _errorCallback(msg);
   else
@@ -147,8 +144,7 @@ void SocialManager::OnSavedGameOpenedToSave(RequestStatus status, const SavedGam
         savedText = rebound::nrbf::ReadStringStream(*bytes);
       } catch (const std::exception& e) {
         // Nothing readable to send: the same ending as an empty file, with the reason logged.
-        Context::Current().log.Error(std::string("cloud save: the local save file is not readable: ") +
-                                     e.what());
+        ctx_.log.Error(std::string("cloud save: the local save file is not readable: ") + e.what());
       }
     }
   }
@@ -170,8 +166,7 @@ void SocialManager::SaveGame(const SavedGame& game, std::vector<uint8_t> savedDa
 }
 
 void SocialManager::OnSavedGameWritten(RequestStatus status, const SavedGame& /*game*/) {
-  Context& ctx = Context::Current();
-  ctx.log.Info(std::string("OnSavedGameWritten :: ") + rebound::ToString(status));
+  ctx_.log.Info(std::string("OnSavedGameWritten :: ") + rebound::ToString(status));
   if (status != RequestStatus::Success) {
     if (_savedCallback) _savedCallback(false);
     CloudFail(true, kWrittenError + std::string(rebound::ToString(status)));
@@ -181,7 +176,7 @@ void SocialManager::OnSavedGameWritten(RequestStatus status, const SavedGame& /*
   // Held in memory only: it reaches the file with the next local save, so the file stays what
   // was just sent.
   if (DataManager* data = DataManager::Instance()) data->CloudSaveSuccesed = true;
-  ctx.trace.Emit("cloud").Str("op", "save").Str("result", "ok");
+  ctx_.trace.Emit("cloud").Str("op", "save").Str("result", "ok");
   if (_savedCallback) _savedCallback(true);
   // A save reports success only to its save handler, which the chooser passes as none: the
   // cover it raised comes down here.

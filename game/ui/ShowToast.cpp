@@ -1,6 +1,7 @@
 #include "game/ui/ShowToast.h"
 
 #include "engine/core/Context.h"
+#include "game/core/Singleton.h"
 
 namespace game {
 
@@ -9,19 +10,15 @@ using rebound::JavaBridge;
 using rebound::JavaRef;
 using rebound::ScopedJavaRef;
 
-namespace {
-JavaBridge* Bridge(rebound::Context& ctx) {
-  if (ctx.device.platform != "Android") return nullptr;
-  return ctx.services.java.bridge.get();
-}
-}  // namespace
+ShowToast& ShowToast::Instance() { return Singleton::Plain<ShowToast>(); }
 
-ShowToast& ShowToast::Instance() { return rebound::Context::Current().Plain<ShowToast>(); }
+JavaBridge* ShowToast::Bridge() const {
+  return ctx_.device.isAndroid() ? ctx_.services.java.bridge.get() : nullptr;
+}
 
 void ShowToast::Initialize() {
   if (_isInitialized) return;
-  rebound::Context& ctx = rebound::Context::Current();
-  JavaBridge* bridge = Bridge(ctx);
+  JavaBridge* bridge = Bridge();
   if (!bridge) return;
   try {
     playerClass = bridge->FindClass(rebound::kAndroidPlayerClass);
@@ -33,7 +30,7 @@ void ShowToast::Initialize() {
     if (!context) throw rebound::JavaError("the activity has no application context");
     _isInitialized = true;
   } catch (const rebound::JavaError& e) {
-    ctx.log.Warning(std::string("ShowToast: not initialised: ") + e.what());
+    ctx_.log.Warning(std::string("ShowToast: not initialised: ") + e.what());
     for (JavaRef* r : {&context, &currentActivity, &playerClass}) {
       try {
         bridge->Release(*r);
@@ -45,14 +42,13 @@ void ShowToast::Initialize() {
 }
 
 void ShowToast::OnMessage(const std::string& message) {
-  rebound::Context& ctx = rebound::Context::Current();
-  ctx.trace.Emit("toast").Str("text", message);  // traced also where no toast can show
-  if (ctx.device.platform != "Android") {
-    ctx.services.toast->Show(message);
+  ctx_.trace.Emit("toast").Str("text", message);  // traced also where no toast can show
+  if (!ctx_.device.isAndroid()) {
+    ctx_.services.toast->Show(message);
     return;
   }
   if (!_isInitialized) return;
-  JavaBridge* bridge = Bridge(ctx);
+  JavaBridge* bridge = Bridge();
   if (!bridge) return;
   try {
     // The runnable reads only the message and the application context, both fixed here.
@@ -72,7 +68,7 @@ void ShowToast::OnMessage(const std::string& message) {
     const JavaArg post[] = {runnable.get()};
     bridge->CallVoidMethod(currentActivity, "runOnUiThread", "(Ljava/lang/Runnable;)V", post);
   } catch (const rebound::JavaError& e) {
-    ctx.log.Warning(std::string("ShowToast: ") + e.what());
+    ctx_.log.Warning(std::string("ShowToast: ") + e.what());
   }
 }
 

@@ -9,10 +9,15 @@
 
 #include "engine/platform/JavaBridge.h"
 
+namespace rebound {
+class Context;
+}
+
 namespace game {
 
 class ShowToast {
  public:
+  explicit ShowToast(rebound::Context& ctx) : ctx_(ctx) {}
   static ShowToast& Instance();  // the context's single instance (`_instance`)
 
   bool IsInitialized() const { return _isInitialized; }
@@ -29,6 +34,8 @@ class ShowToast {
   rebound::JavaRef context;
 
  private:
+  rebound::JavaBridge* Bridge() const;
+  rebound::Context& ctx_;
   bool _isInitialized = false;
 };
 

@@ -25,8 +25,8 @@ GameObject* Lookup(GameObject* under, std::string_view path) {
   if (!under) return nullptr;
   GameObject* found = under->Find(path);
   if (!found)
-    Context::Current().log.Error("UIManager: no \"" + std::string(path) + "\" under \"" + under->name() +
-                                 "\"");
+    under->world().context().log.Error("UIManager: no \"" + std::string(path) + "\" under \"" +
+                                       under->name() + "\"");
   return found;
 }
 
@@ -34,7 +34,8 @@ template <class T>
 T* LookupComponent(GameObject* under, std::string_view path) {
   GameObject* go = Lookup(under, path);
   T* c = go ? go->GetComponent<T>() : nullptr;
-  if (go && !c) Context::Current().log.Error("UIManager: \"" + std::string(path) + "\" has the wrong widget");
+  if (go && !c)
+    go->world().context().log.Error("UIManager: \"" + std::string(path) + "\" has the wrong widget");
   return c;
 }
 
@@ -58,7 +59,7 @@ void SaveGameInfo(game::DataManager& data) {
   try {
     data.Save_GameInfo();
   } catch (const std::exception& e) {
-    Context::Current().log.Error(std::string("UIManager: saving the game info failed: ") + e.what());
+    data.world().context().log.Error(std::string("UIManager: saving the game info failed: ") + e.what());
   }
 }
 
@@ -75,10 +76,11 @@ void UIManager::Initialize() {
   SetButton();
   SetUIActivity();
   isInitialized = true;
-  // Off Android the toast is silent, so a save file that could not be read, or a first save at
-  // boot that could not be written, is told here.
+  // Off Android the alert popup tells the player too: the toast there is brief, and without a
+  // toast service it shows nothing. It tells of a save file that could not be read, or of a first
+  // save at boot that could not be written.
   game::DataManager* data = game::DataManager::Instance();
-  if (data && Context::Current().device.platform != "Android") {
+  if (data && !world().context().device.isAndroid()) {
     if (!data->LoadProblem.empty())
       OnPopupAlert(true, data->LoadAlert);
     else if (!data->SaveProblem.empty())
@@ -87,7 +89,7 @@ void UIManager::Initialize() {
 }
 
 void UIManager::Init_UI() {
-  Context& ctx = Context::Current();
+  Context& ctx = world().context();
   GameObject* self = gameObject();
 
   _root_UI = rebound::Instantiate(ctx.world, ctx.resources.LoadTemplate("UI/UI_Root"), self);
@@ -196,7 +198,7 @@ void UIManager::OnTouch(GameObject* go) {
       e.action(*this);
       return;
     }
-  Context::Current().log.Info(" >> UIManager - default :::: " + name);
+  world().context().log.Info(" >> UIManager - default :::: " + name);
 }
 
 void UIManager::OnTouch(buttonType type) {

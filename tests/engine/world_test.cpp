@@ -214,6 +214,29 @@ TEST(ContextOrderTest, EndingContextsOutOfOrderStopsTheProcess) {
       "reverse order");
 }
 
+// A plain manager is made once per context, with the context it belongs to: asked of an older
+// context while a newer one lives, it still gets the older one.
+TEST(ContextPlainTest, APlainManagerIsMadeOnceWithItsOwnContext) {
+  struct Owned {
+    explicit Owned(Context& c) : ctx(&c) {}
+    Context* ctx;
+  };
+  struct Bare {
+    int made = 1;
+  };
+  Context outer;
+  Owned& mine = outer.Plain<Owned>();
+  EXPECT_EQ(mine.ctx, &outer);
+  {
+    Context inner;
+    EXPECT_EQ(&outer.Plain<Owned>(), &mine);
+    EXPECT_EQ(inner.Plain<Owned>().ctx, &inner);
+    EXPECT_EQ(inner.Plain<Bare>().made, 1);
+    outer.ResetPlain<Owned>();
+    EXPECT_EQ(outer.Plain<Owned>().ctx, &outer);
+  }
+}
+
 #ifndef NDEBUG
 TEST_F(WorldTest, ReclaimingWhileTheBehavioursAreWalkedIsRefused) {
   struct Reclaimer : Behaviour {
