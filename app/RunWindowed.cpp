@@ -1,4 +1,6 @@
 // The windowed run: the window, the sound device (silent when none opens) and the wall clock.
+// The clock only measures each frame: the window paces the loop, by its swap with vertical sync
+// on, else to the device's target frame rate, both as the game sets them at its boot.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -14,9 +16,7 @@ namespace rebound::app {
 
 int RunWindowed(Context& ctx, const AppOptions& o, const Settings& defaults) {
   std::fprintf(stderr, "seed: %u\n", ctx.random.seed());
-  RendererOptions ro;
-  ro.vsync = ctx.device.vSyncCount > 0;
-  auto renderer = OpenRenderer(ctx, ro);
+  auto renderer = OpenRenderer(ctx, RendererOptions{});
   Renderer* window = renderer.get();
   ctx.renderer = std::move(renderer);
   try {
@@ -24,7 +24,7 @@ int RunWindowed(Context& ctx, const AppOptions& o, const Settings& defaults) {
   } catch (const std::exception& e) {
     ctx.log.Warning(std::string("audio: ") + e.what() + "; playing silent");
   }
-  Engine engine(ctx, std::make_unique<RealClock>(static_cast<float>(ctx.device.targetFrameRate)));
+  Engine engine(ctx, std::make_unique<RealClock>(0.0f));
   game::AutoPlayer bot;
   CombinedInput input;
   input.window = &window->windowInput();

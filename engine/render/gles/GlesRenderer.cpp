@@ -8,15 +8,19 @@
 //   ScenePass UiPass the draw passes (Passes.h)
 //   WindowPlacement  the window's kept place and full screen
 //   WindowInput      SDL's events as the engine's input
-// and the helpers Matrices, WindowIcon and Png (screenshots).
+// and the helpers Matrices, WindowIcon and Png (screenshots). A shown window takes up the device's
+// screen settings at the start of each drawn frame (full screen, vertical sync) and, with no
+// vertical sync, holds the loop to the target frame rate after presenting (FramePacer.h).
 #include "engine/render/gles/GlesRenderer.h"
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/Context.h"
+#include "engine/render/FramePacer.h"
 #include "engine/render/gles/Meshes.h"
 #include "engine/render/gles/Passes.h"
 #include "engine/render/gles/Shaders.h"
@@ -31,10 +35,17 @@ using namespace gles;
 
 struct GlesRenderer::Impl {
   Impl(Context& c, const RendererOptions& o)
-      : ctx(c), options(o), textures(c), placement(c), input(c, surface, placement, o.offscreen) {}
+      : ctx(c),
+        options(o),
+        textures(c),
+        placement(c),
+        input(c, surface, placement, o.offscreen),
+        pacer(o.pacing) {}
   ~Impl();
   void Open();
   void RenderFrame();
+  void FollowDevice();
+  void Present();
 
   Context& ctx;
   RendererOptions options;
@@ -46,6 +57,9 @@ struct GlesRenderer::Impl {
   UiPass ui;
   WindowPlacement placement;
   WindowInput input;
+  FramePacer pacer;
+  std::optional<bool> vsyncAsked;  // none yet: the first drawn frame sets it
+  bool swapWaits = false;          // the swap waits for the display: no pacing of our own
 };
 
 void GlesRenderer::Impl::Open() {
@@ -71,6 +85,22 @@ GlesRenderer::Impl::~Impl() {
   textures.CloseFonts();
   if (surface.window() && !options.offscreen) placement.Save();
   surface.Close();
+}
+
+void GlesRenderer::Impl::FollowDevice() {
+  placement.FollowDevice();
+  const bool vsync = ctx.device.vSyncCount > 0;
+  if (vsyncAsked == vsync) return;
+  vsyncAsked = vsync;
+  swapWaits = surface.SetVerticalSync(vsync);
+  if (swapWaits) pacer.Stop();
+  if (vsync && !swapWaits)
+    ctx.log.Warning("window: no vertical sync on this display; frames are held to the target frame rate");
+}
+
+void GlesRenderer::Impl::Present() {
+  SDL_GL_SwapWindow(surface.window());
+  if (!swapWaits) pacer.Pace(ctx.device.targetFrameRate);
 }
 
 void GlesRenderer::Impl::RenderFrame() {
@@ -104,8 +134,10 @@ std::unique_ptr<GlesRenderer> GlesRenderer::Create(Context& ctx, const RendererO
 
 void GlesRenderer::Draw() {
   if (!drawEachFrame_) return;
+  const bool shown = !impl_->options.offscreen;
+  if (shown) impl_->FollowDevice();
   Render();
-  if (!impl_->options.offscreen) SDL_GL_SwapWindow(impl_->surface.window());
+  if (shown) impl_->Present();
   ++presented_;
 }
 

@@ -52,7 +52,6 @@ void Surface::OpenWindow(const RendererOptions& options, const std::optional<Win
   gl_ = SDL_GL_CreateContext(window_);
   if (!gl_) throw std::runtime_error(std::string("OpenGL ES 3.0 context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(window_, gl_);
-  if (!options.offscreen) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
 
   if (options.offscreen) {
     glGenFramebuffers(1, &fbo_);
@@ -68,6 +67,11 @@ void Surface::OpenWindow(const RendererOptions& options, const std::optional<Win
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       throw std::runtime_error("offscreen framebuffer is incomplete");
   }
+}
+
+bool Surface::SetVerticalSync(bool on) {
+  SDL_GL_SetSwapInterval(on ? 1 : 0);
+  return SDL_GL_GetSwapInterval() != 0;  // as it is now, when the driver refused the change
 }
 
 void Surface::DeleteContext() {

@@ -33,6 +33,8 @@ class Surface {
   void Close();          // the window and SDL's video
 
   SDL_Window* window() const { return window_; }
+  // Whether each swap now waits for the display's refresh (a driver may refuse either way).
+  bool SetVerticalSync(bool on);
   void MakeCurrent() const { SDL_GL_MakeCurrent(window_, gl_); }
   // The framebuffer the frame is drawn into and read from: the window's (0) or the offscreen one.
   GLuint framebuffer() const { return fbo_; }

@@ -56,21 +56,28 @@ void WindowPlacement::Save() {
   }
 }
 
-void WindowPlacement::ToggleFullscreen() {
+void WindowPlacement::FollowDevice() {
+  if (ctx_.device.fullScreen != agreed_) SetFullscreen(ctx_.device.fullScreen);
+}
+
+void WindowPlacement::ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
+
+void WindowPlacement::SetFullscreen(bool on) {
   const bool full = Fullscreen();
-  if (!full) {
-    restoreAfterFullscreen_ = Normal();
-    if (restoreAfterFullscreen_) windowed_ = Current();
+  if (on != full) {
+    if (!full) {
+      restoreAfterFullscreen_ = Normal();
+      if (restoreAfterFullscreen_) windowed_ = Current();
+    }
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      ctx_.log.Warning(std::string("window: full screen: ") + SDL_GetError());
+    } else if (full && restoreAfterFullscreen_ && windowed_) {
+      // Not every video driver gives the old place back by itself; a maximised window is left to it.
+      SDL_SetWindowSize(window_, windowed_->w, windowed_->h);
+      SDL_SetWindowPosition(window_, windowed_->x, windowed_->y);
+    }
   }
-  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    ctx_.log.Warning(std::string("window: full screen: ") + SDL_GetError());
-    return;
-  }
-  // Not every video driver gives the old place back by itself; a maximised window is left to it.
-  if (full && restoreAfterFullscreen_ && windowed_) {
-    SDL_SetWindowSize(window_, windowed_->w, windowed_->h);
-    SDL_SetWindowPosition(window_, windowed_->x, windowed_->y);
-  }
+  agreed_ = ctx_.device.fullScreen = Fullscreen();
 }
 
 }  // namespace rebound::gles

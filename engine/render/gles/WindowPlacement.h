@@ -2,7 +2,9 @@
 // preferences (engine/render/WindowGeometry.h) is where the next run opens, and it is always a
 // windowed place. Full screen and maximised windows leave it as it was, so a window closed in
 // full screen reopens where it was before; leaving full screen puts it back there, as not every
-// video driver does by itself.
+// video driver does by itself. Full screen is the device's switch (Device::fullScreen) as much
+// as the player's (F11): the window takes up a change the game makes to it and writes the
+// player's back into it, so the two never pull against each other.
 #pragma once
 #include <SDL.h>
 
@@ -28,12 +30,17 @@ class WindowPlacement {
   bool Fullscreen() const;
   // Moved or resized: remembered while the window is neither full screen nor maximised.
   void OnMovedOrResized();
-  void ToggleFullscreen();
+  // Once a frame: full screen on or off when the game changed Device::fullScreen since the window
+  // and it last agreed.
+  void FollowDevice();
+  void ToggleFullscreen();  // F11
   // Into the preferences, once the window closes; a store that cannot be written is a warning.
   void Save();
 
  private:
   bool Normal() const;  // neither full screen nor maximised
+  // On or off as asked; then the device's switch says what the window does (a refusal is logged).
+  void SetFullscreen(bool on);
 
   Context& ctx_;
   SDL_Window* window_ = nullptr;
@@ -41,6 +48,7 @@ class WindowPlacement {
   // next run, whatever state the window is in when it closes.
   std::optional<WindowGeometry> windowed_;
   bool restoreAfterFullscreen_ = false;
+  bool agreed_ = false;  // Device::fullScreen as the window last took it up or set it
 };
 
 }  // namespace rebound::gles
