@@ -26,7 +26,21 @@ class Device {
   enum class ReachabilityMode { Auto, Online, Offline };
   static constexpr int kNeverSleep = -1;
 
-  // Screen and frame settings, as the game asks for them (the window applies them).
+  // Screen and frame settings, as the game asks for them. What a desktop window does with each
+  // (engine/render/Renderer.h, in every frame it draws):
+  //   fullScreen       followed when the game changes it; the player's own change (F11) is
+  //                    written back, so it says what the window shows;
+  //   vSyncCount       0: each swap goes at once; above 0: it waits for the display's refresh
+  //                    (one refresh, whatever the count);
+  //   targetFrameRate  with no vertical sync, the window holds each frame to 1/targetFrameRate
+  //                    (0 or less: no limit); with it, the display's refresh sets the rate.
+  // Kept for the game to read back and applied to nothing on desktop:
+  //   screenWidth, screenHeight  the canvas is always kCanvasWidth x kCanvasHeight, and a window
+  //                    of any size scales it to fit;
+  //   sleepTimeout     a desktop's screen saver keeps its own timeout; while the window is open
+  //                    SDL holds it off, which is the game's kNeverSleep.
+  // Headless runs have no window (an offscreen canvas at most) and step their own fixed clock:
+  // none of these reach them.
   int screenWidth = kCanvasWidth;
   int screenHeight = kCanvasHeight;
   bool fullScreen = false;

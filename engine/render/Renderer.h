@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Systems.h"
+#include "engine/render/FramePacer.h"
 #include "engine/render/WindowGeometry.h"
 
 namespace rebound {
@@ -20,7 +21,8 @@ struct RendererOptions {
   bool offscreen = false;  // no window shown; draws into a canvas-sized framebuffer object
   std::string title = "Rebound";
   int windowHeight = 0;  // initial window height in screen pixels; 0: fit the display
-  bool vsync = true;
+  // What a shown window paces its frames by while the swap does not (vertical sync off).
+  PacingClock pacing = PacingClock::Steady();
 };
 
 // An RGBA image, rows top-down.
@@ -34,6 +36,8 @@ class Renderer : public RenderSystem {
  public:
   // The frame loop's draw (RenderSystem::Draw): renders, unless drawing each frame is off, and
   // presents. Headless runs that only want some frames turn per-frame drawing off and call Render.
+  // A shown window first takes up the device's screen settings (engine/platform/Device.h) and,
+  // after presenting, paces the loop when its swap does not.
   virtual void SetDrawEachFrame(bool on) = 0;
   virtual void Render() = 0;
   // The canvas area of the last rendered frame; the second form reuses `into`'s storage, so a

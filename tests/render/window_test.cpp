@@ -1,6 +1,6 @@
 // The window as a desktop player meets it, driven by SDL events pushed into the window's own
-// event queue: keys as the finger, focus loss as the app going to the background, F11, and the
-// window's place kept between runs.
+// event queue: keys as the finger, focus loss as the app going to the background, F11, the
+// window's place kept between runs, and the screen settings the game's boot asks for.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -290,7 +290,6 @@ class WindowPlaceTest : public PresentationTest {
   WindowPlaceTest() { SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); }
   GlesRenderer* Open() {
     RendererOptions o;  // a window, not the offscreen canvas
-    o.vsync = false;
     auto r = GlesRenderer::Create(ctx, o);
     GlesRenderer* p = r.get();
     ctx.renderer = std::move(r);
@@ -344,6 +343,134 @@ TEST_F(WindowPlaceTest, ADamagedOrLostPlaceGivesTheDefaultOneAndIsReplaced) {
     Close();
     EXPECT_EQ(ctx.prefs.GetString(kWindowGeometryKey), FormatWindowGeometry(standard)) << bad;
   }
+}
+
+// ---- the screen settings the boot asks for: full screen, no vertical sync, 60 frames a second ----
+
+// The steady clock a window paces by, moved only by the waits it asks for and by the test.
+struct FakePacing {
+  double now = 0;
+  std::vector<double> waits;
+  PacingClock Clock() {
+    return {[this] { return now; },
+            [this](double s) {
+              waits.push_back(s);
+              now += s;
+            }};
+  }
+};
+
+// What the fixture opens before the game starts; a base of it, so that it is there first.
+struct BootWindow : FakePacing {
+  explicit BootWindow(bool offscreen) : offscreen(offscreen) {}
+  bool offscreen;
+};
+
+// The real boot scene drawn by a window opened before the game starts, as the app opens it: a
+// shown window on SDL's offscreen video driver, kept at 40,30,400,700 from an earlier run (or,
+// given `offscreen`, the offscreen canvas of a headless run), pacing by the fake clock.
+class WindowBootTest : public BootWindow, public game::testing::GameTest {
+ protected:
+  explicit WindowBootTest(bool offscreen = false)
+      : BootWindow(offscreen),
+        GameTest(
+            5,
+            [this](const std::string&) {
+              SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+              ctx.prefs.SetString(kWindowGeometryKey, "40,30,400,700");
+              RendererOptions o;
+              o.offscreen = this->offscreen;
+              o.pacing = Clock();
+              auto r = GlesRenderer::Create(ctx, o);
+              engine.SetInputSource(&r->windowInput());
+              ctx.renderer = std::move(r);
+            },
+            game::FirstScene::Boot) {}
+  ~WindowBootTest() override { engine.SetInputSource(nullptr); }
+  GlesRenderer& window() { return static_cast<GlesRenderer&>(*ctx.renderer); }
+};
+
+TEST_F(WindowBootTest, TheBootPutsTheWindowInFullScreenAndF11TakesItBackWhereItWas) {
+  ASSERT_TRUE(window().fullscreen()) << "the boot's full screen was not taken up by the first frame";
+  EXPECT_NE(window().ReadFrame().width, 400);
+  Key(SDL_KEYDOWN, SDLK_F11);
+  Key(SDL_KEYUP, SDLK_F11);
+  Frames(1);
+  EXPECT_FALSE(window().fullscreen());
+  EXPECT_FALSE(ctx.device.fullScreen) << "the game is told what the player chose";
+  EXPECT_EQ(window().placement(), (WindowGeometry{40, 30, 400, 700}));
+  Frames(30);
+  EXPECT_FALSE(window().fullscreen()) << "the window went back to what the boot asked for";
+
+  Key(SDL_KEYDOWN, SDLK_F11);
+  Frames(1);
+  ASSERT_TRUE(window().fullscreen());
+  EXPECT_TRUE(ctx.device.fullScreen);
+  engine.SetInputSource(nullptr);
+  ctx.renderer.reset();
+  EXPECT_EQ(ctx.prefs.GetString(kWindowGeometryKey), "40,30,400,700")
+      << "the windowed place, not the full screen";
+}
+
+TEST_F(WindowBootTest, WithoutVerticalSyncTheWindowHoldsEachFrameToTheTargetFrameRate) {
+  ASSERT_EQ(ctx.device.vSyncCount, 0);
+  ASSERT_EQ(ctx.device.targetFrameRate, 60);
+  EXPECT_EQ(SDL_GL_GetSwapInterval(), 0) << "the swap still waits for the display";
+  const auto expectWaits = [&](const std::vector<double>& expected, const char* what) {
+    ASSERT_EQ(waits.size(), expected.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i)
+      EXPECT_NEAR(waits[i], expected[i], 1e-9) << what << ", frame " << i;
+    waits.clear();
+  };
+  const double frame = 1.0 / 60;
+  waits.clear();
+  Frames(3);
+  expectWaits({frame, frame, frame}, "frames that took no time");
+  now += frame / 4;  // a frame that used a quarter of its share
+  Frames(1);
+  expectWaits({frame * 3 / 4}, "the rest of a frame");
+  now += 0.25;  // a stall: let go at once, and the rate holds from its end, with no burst after it
+  Frames(3);
+  expectWaits({frame, frame}, "after a stall");
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Frames(2);
+  EXPECT_TRUE(ctx.device.paused);
+  expectWaits({frame, frame}, "while the game is away");
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  ctx.device.targetFrameRate = 30;
+  Frames(2);
+  expectWaits({1.0 / 30, 1.0 / 30}, "at 30 frames a second");
+  ctx.device.targetFrameRate = 0;
+  Frames(2);
+  expectWaits({}, "with no target frame rate");
+
+  // Vertical sync on: the swap waits for the display, and the window adds no wait of its own;
+  // off again, a new schedule starts at the first frame.
+  ctx.device.targetFrameRate = 60;
+  ctx.device.vSyncCount = 1;
+  Frames(3);
+  EXPECT_EQ(SDL_GL_GetSwapInterval(), 1);
+  expectWaits({}, "the swap paces the frames");
+  EXPECT_FALSE(LogHas("no vertical sync")) << "this driver gives vertical sync";
+  ctx.device.vSyncCount = 0;
+  Frames(3);
+  EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+  expectWaits({frame, frame}, "vertical sync off again");
+}
+
+class CanvasBootTest : public WindowBootTest {
+ protected:
+  CanvasBootTest() : WindowBootTest(true) {}
+};
+
+// What a headless run draws into: the same screen settings change nothing there.
+TEST_F(CanvasBootTest, AnOffscreenCanvasNeitherGoesFullScreenNorPaces) {
+  Frames(5);
+  EXPECT_TRUE(waits.empty());
+  EXPECT_FALSE(window().fullscreen());
+  const Image img = window().ReadFrame();
+  EXPECT_EQ(img.width, kCanvasWidth);
+  EXPECT_EQ(img.height, kCanvasHeight);
 }
 
 }  // namespace

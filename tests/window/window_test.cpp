@@ -345,6 +345,15 @@ TEST_F(WindowTest, TitleRunAndScoreBoardInARealWindow) {
   // The boot scene takes its seconds; then the title: the start button and the name.
   ASSERT_TRUE(WaitFor(25s, [&] { return TraceHas("\"event\":\"scene\",\"name\":\"Main\""); }))
       << "the title never opened" << Diagnostics();
+  // The boot asks for full screen. No window manager runs here to make the window fill the
+  // screen, though SDL takes it as done and the game lays its picture out for the whole screen:
+  // F11 takes the window back to its place, as a player would.
+  {
+    const Screen before(d_, w);
+    const auto [x, y] = before.Root(360, 640);  // the key goes to the window under the pointer
+    XTestFakeMotionEvent(d_, DefaultScreen(d_), x, y, CurrentTime);
+    PressKey(XK_F11);
+  }
   screen_.emplace(d_, w);
   Screen& screen = *screen_;
   const auto titleShows = [&] {

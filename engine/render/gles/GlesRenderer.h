@@ -13,8 +13,12 @@
 // a click on that control (engine/ui/Pointer.h), closing the window as quit; F11 toggles desktop
 // full screen (the canvas stays letterboxed); losing focus pauses the game (Device::paused) and
 // lets go of the finger, regaining it resumes; the window's place and size are kept in the
-// preferences (engine/render/WindowGeometry.h) and restored at the next start.
-// Not implemented: shadows, skinned meshes, per-pixel lights beyond the one, custom shaders.
+// preferences (engine/render/WindowGeometry.h) and restored at the next start;
+// the device's screen settings (engine/platform/Device.h): full screen as the game switches it,
+// vertical sync, and with no vertical sync the loop held to the target frame rate.
+// Not implemented: shadows, skinned meshes, per-pixel lights beyond the one, custom shaders; a
+// screen resolution (the canvas is fixed); on X11 full screen needs a window manager (without
+// one SDL takes the request as done and the window does not change).
 #pragma once
 #include <memory>
 #include <string>

@@ -1,0 +1,29 @@
+// The two ways a run goes once the context is set up and the services are in their slots: in a
+// window on the wall clock, or headless on a fixed-step clock (or a replay's frame times). Each
+// installs and starts the game, runs its frames, finishes a recording and returns the exit code.
+#pragma once
+#include "app/AppOptions.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Replay.h"
+#include "engine/input/Script.h"
+#include "game/gameplay/AutoPlayer.h"
+
+namespace rebound::app {
+
+int RunWindowed(Context& ctx, const AppOptions& o, const Settings& defaults);
+int RunHeadless(Context& ctx, const AppOptions& o, const Replay* replay, const Settings& defaults);
+
+// What the frame loop reads: the window's events, the script's commands, then the bot, each when
+// it is in use.
+struct CombinedInput : InputSource {
+  InputSource* window = nullptr;
+  InputScript* script = nullptr;
+  game::AutoPlayer* bot = nullptr;
+  void Feed(Input& in, const Time& t) override {
+    if (window) window->Feed(in, t);
+    if (script) script->Feed(in, t);
+    if (bot) bot->Feed(in, t);
+  }
+};
+
+}  // namespace rebound::app

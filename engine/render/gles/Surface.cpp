@@ -1,0 +1,120 @@
+#include "engine/render/gles/Surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "engine/render/gles/WindowIcon.h"
+
+namespace rebound::gles {
+
+void Surface::StartVideo(const RendererOptions& options) {
+  offscreen_ = options.offscreen;
+  if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+  videoStarted_ = true;
+}
+
+void Surface::OpenWindow(const RendererOptions& options, const std::optional<WindowGeometry>& place) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  int w = kCanvasWidth, h = kCanvasHeight;
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (options.offscreen) {
+    flags |= SDL_WINDOW_HIDDEN;
+  } else {
+    flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    h = options.windowHeight;
+    if (h <= 0) {
+      SDL_Rect usable{0, 0, 0, 0};
+      h = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? usable.h * 9 / 10 : 960;
+      h = std::clamp(h, 480, kCanvasHeight);
+    }
+    w = h * kCanvasWidth / kCanvasHeight;
+  }
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (place) x = place->x, y = place->y, w = place->w, h = place->h;
+  window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
+  if (!window_ && !options.offscreen) {  // no multisampling on this display: try without
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
+  }
+  if (!window_) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+  if (!options.offscreen) SetDrawnWindowIcon(window_);
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) throw std::runtime_error(std::string("OpenGL ES 3.0 context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(window_, gl_);
+
+  if (options.offscreen) {
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(1, &fboColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, fboColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kCanvasWidth, kCanvasHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fboColor_);
+    glGenRenderbuffers(1, &fboDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, fboDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kCanvasWidth, kCanvasHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      throw std::runtime_error("offscreen framebuffer is incomplete");
+  }
+}
+
+bool Surface::SetVerticalSync(bool on) {
+  SDL_GL_SetSwapInterval(on ? 1 : 0);
+  return SDL_GL_GetSwapInterval() != 0;  // as it is now, when the driver refused the change
+}
+
+void Surface::DeleteContext() {
+  if (!gl_) return;
+  if (fbo_) {
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteRenderbuffers(1, &fboColor_);
+    glDeleteRenderbuffers(1, &fboDepth_);
+  }
+  SDL_GL_DeleteContext(gl_);
+  gl_ = nullptr;
+}
+
+void Surface::Close() {
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoStarted_ = false;
+}
+
+void Surface::FitCanvas() {
+  if (offscreen_) {
+    view_ = Viewport{};
+    return;
+  }
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  const float scale = std::min(static_cast<float>(dw) / kCanvasWidth, static_cast<float>(dh) / kCanvasHeight);
+  view_.w = std::max(1, static_cast<int>(std::lround(kCanvasWidth * scale)));
+  view_.h = std::max(1, static_cast<int>(std::lround(kCanvasHeight * scale)));
+  view_.x = (dw - view_.w) / 2;
+  view_.y = (dh - view_.h) / 2;
+  view_.letterboxed = view_.w != dw || view_.h != dh;
+}
+
+Vec2 Surface::ToCanvas(float windowX, float windowY) const {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  const float sx = ww > 0 ? static_cast<float>(dw) / ww : 1, sy = wh > 0 ? static_cast<float>(dh) / wh : 1;
+  const float px = windowX * sx, py = windowY * sy;
+  const float topOfCanvas = static_cast<float>(dh - (view_.y + view_.h));
+  return {(px - view_.x) * kCanvasWidth / view_.w, (py - topOfCanvas) * kCanvasHeight / view_.h};
+}
+
+}  // namespace rebound::gles
