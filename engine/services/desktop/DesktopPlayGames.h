@@ -35,9 +35,13 @@
 // if the worker has not finished by then). Log lines are written on the main thread only.
 // Requests made while nobody is signed in fail (false, AuthenticationError); the player id, the
 // achievement and leaderboard ids are never logged.
+//
+// Files: this one and DesktopPlayGames.cpp (sign-in, reports and saved games, main thread);
+// PlayGamesScreens.cpp (the screens, main thread); PlayGamesAnswers.h (the delivery of answers,
+// main thread); PlayGamesWorker.h (the worker thread); PlayGamesStore.h (the files on disk, on
+// the worker).
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,11 +50,13 @@
 
 #include "engine/base/Ref.h"
 #include "engine/services/PlayGames.h"
+#include "engine/services/desktop/PlayGamesStore.h"
 
 namespace rebound {
 
 class Context;
 class GameObject;
+class PlayGamesAnswers;
 class Settings;
 
 class DesktopPlayGames final : public PlayGamesClient {
@@ -101,15 +107,9 @@ class DesktopPlayGames final : public PlayGamesClient {
                        std::vector<uint8_t> data, std::function<void(Status, SavedGame)> done) override;
 
   // Requests whose answers have not been delivered yet.
-  size_t PendingCount() const { return pending_.size(); }
-
-  struct Notes;    // log lines made on the worker, written on the main thread
-  struct Store;    // the profile and the saved games on disk: the worker's alone
-  struct Request;  // one request between its asking and its answer
+  size_t PendingCount() const;
 
  private:
-  class Worker;
-  using Work = std::function<std::function<void()>(Store&, Notes&)>;
   using Rows = std::vector<std::pair<std::string, std::string>>;
   struct Chooser {
     ChooserOptions options;
@@ -121,9 +121,7 @@ class DesktopPlayGames final : public PlayGamesClient {
 
   // Runs `work` on the worker; the answer it returns runs on the main thread `delay` seconds of
   // unscaled game time after now.
-  void Submit(double delay, Work work);
-  void PostPump();
-  void Pump();
+  void Submit(double delay, PlayGamesWork work);
   // An answer that needs no disk, after the request delay.
   void Answer(std::function<void()> answer);
   double RequestDelay() const;
@@ -142,10 +140,8 @@ class DesktopPlayGames final : public PlayGamesClient {
 
   Context& ctx_;
   const Catalogue catalogue_;  // read by the worker too: never changed
-  std::unique_ptr<Worker> worker_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work and click handlers hold it weakly
-  std::deque<std::shared_ptr<Request>> pending_;
-  bool pumpPosted_ = false;
+  std::unique_ptr<PlayGamesAnswers> answers_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers and click handlers hold it weakly
 
   bool savedGamesEnabled_ = false;
   bool debugLog_ = false;
