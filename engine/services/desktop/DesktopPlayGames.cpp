@@ -11,32 +11,9 @@
 
 namespace rebound {
 
-// ---- The catalogue -------------------------------------------------------------------------
-
-DesktopPlayGames::Catalogue DesktopPlayGames::CatalogueFromSettings(const Settings& settings) {
-  struct Known {
-    const char* constant;
-    const char* name;
-  };
-  static constexpr Known kAchievements[] = {
-      {"achievement_jogger", "Jogger"},     {"achievement_sprinter", "Sprinter"},
-      {"achievement_runner", "Runner"},     {"achievement_marathoner", "Marathoner"},
-      {"achievement_iron_man", "Iron Man"},
-  };
-  Catalogue c;
-  for (const Known& k : kAchievements)
-    c.achievements.push_back({settings.Get(std::string("GPGSIds.") + k.constant), k.name, 0});
-  c.leaderboardId = settings.Get("GPGSIds.leaderboard_top_score");
-  c.leaderboardName = "Top Score";
-  return c;
-}
-
 // ---- The backend and its answers -----------------------------------------------------------
 
-DesktopPlayGames::DesktopPlayGames(Context& ctx)
-    : DesktopPlayGames(ctx, CatalogueFromSettings(ctx.settings)) {}
-
-DesktopPlayGames::DesktopPlayGames(Context& ctx, Catalogue catalogue)
+DesktopPlayGames::DesktopPlayGames(Context& ctx, PlayGamesCatalogue catalogue)
     : ctx_(ctx), catalogue_(std::move(catalogue)), answers_(std::make_unique<PlayGamesAnswers>(ctx)) {}
 
 DesktopPlayGames::~DesktopPlayGames() {
@@ -175,8 +152,8 @@ void DesktopPlayGames::IncrementAchievement(const std::string& achievementId, in
 
 void DesktopPlayGames::UpdateAchievement(const std::string& id, double percent, int steps, Done done) {
   int total = 1;
-  const CatalogueEntry* known = nullptr;
-  for (const CatalogueEntry& e : catalogue_.achievements)
+  const PlayGamesCatalogue::Achievement* known = nullptr;
+  for (const PlayGamesCatalogue::Achievement& e : catalogue_.achievements)
     if (e.id == id) known = &e;
   if (known && known->totalSteps > 0) total = known->totalSteps;
   Debug(std::string(steps > 0 ? "increment of " : "progress of ") +

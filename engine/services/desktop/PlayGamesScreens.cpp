@@ -62,7 +62,8 @@ void DesktopPlayGames::ShowAchievementsUI() {
   Submit(RequestDelay(), [this, alive = std::weak_ptr<int>(alive_)](PlayGamesStore& s, PlayGamesNotes&) {
     Rows rows;
     std::vector<std::string> listed;
-    for (const CatalogueEntry& e : catalogue_.achievements) {  // the catalogue is never changed
+    for (const PlayGamesCatalogue::Achievement& e :
+         catalogue_.achievements) {  // the catalogue is never changed
       listed.push_back(e.id);
       const auto it = s.profile.achievements.find(e.id);
       const PlayGamesAchievementState a =
