@@ -1,8 +1,10 @@
 #include "game/social/GPGSIds.h"
 
 #include <optional>
+#include <string>
 
 #include "engine/core/Context.h"
+#include "engine/platform/Settings.h"
 #include "game/data/Achievements.h"
 
 namespace game {

@@ -1,3 +1,4 @@
+// The desktop backends' screen parts, built in the context's world (main thread).
 #include "engine/services/desktop/ScreenParts.h"
 
 #include <utility>
