@@ -24,6 +24,7 @@
 #include "engine/services/net/HttpGeoIp.h"
 #include "engine/services/net/HttpSheetConnector.h"
 #include "game/ads/AdsCheck.h"
+#include "game/data/Achievements.h"
 #include "game/data/SaveFile.h"
 #include "game/data/SaveTool.h"
 
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
     game::CheckedSaveKey(ctx.settings.Get("save.aesKey"), ctx.settings.Get("save.aesIV"));
     Configure(ctx, options, replay ? &*replay : nullptr, dataLock);
     InstallDesktopAnalytics(ctx.services.analytics, ctx.dataFolder);
-    ctx.services.playGames = std::make_unique<DesktopPlayGames>(ctx);
+    ctx.services.playGames =
+        std::make_unique<DesktopPlayGames>(ctx, game::PlayGamesProject(game::GPGSIds(ctx.settings)));
     ctx.services.sheets = std::make_unique<HttpSheetConnector>(ctx);  // ads.sheet*: the devserver by default
     ctx.services.geoIp = std::make_unique<HttpGeoIp>(ctx);            // ads.geoIpUrl
     InstallDesktopAds(ctx);  // house ads, drawn in the window and in screenshots

@@ -31,18 +31,12 @@ void InstallGame(rebound::Context& ctx) {
   RegisterGameComponents(ctx.registry);
   // A click by name goes straight to its control without a hit test, so the loading cover,
   // which takes every tap, has to be asked here. A window tap has already hit the cover.
-  ctx.clickHandler = [&ctx](const rebound::Click& click) {
-    if (click.control != rebound::Handle{}) {
-      rebound::ClickControl(ctx, click.control);
-      return;
-    }
+  ctx.clickHandler = rebound::UiClickRouting(ctx, [&ctx](const rebound::Click& click) {
     LoadingScreenManager* cover = LoadingScreenManager::Instance();
-    if (cover && cover->IsCovering()) {
-      ctx.log.Info("click " + click.name + ": under the loading cover");
-      return;
-    }
-    rebound::ClickControl(ctx, click.name);
-  };
+    if (!cover || !cover->IsCovering()) return true;
+    ctx.log.Info("click " + click.name + ": under the loading cover");
+    return false;
+  });
   ctx.physics = rebound::CreatePhysicsSystem(rebound::PhysicsConfigFrom(ctx.settings));
 }
 

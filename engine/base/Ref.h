@@ -50,14 +50,21 @@ struct WorldSlot {
 inline constexpr size_t kMaxWorlds = 256;
 extern std::array<WorldSlot, kMaxWorlds> g_worlds;
 
+// The object of `slots` that `h` names while its generation holds; null when stale. That `slots`
+// is the slot map of the world `h` names is the caller's to know.
+inline Object* ResolveIn(const std::vector<Slot>& slots, Handle h) {
+  if (h.index >= slots.size()) return nullptr;
+  const Slot& s = slots[h.index];
+  return s.generation == h.generation ? s.object.get() : nullptr;
+}
+
 // Resolves a handle against the world it names; null when stale, foreign or its world is gone.
 inline Object* Resolve(Handle h) {
   const uint32_t index = (h.world & 0xFFFF) - 1;  // world 0 (the null handle) wraps to a huge index
   if (index >= kMaxWorlds) return nullptr;
   const WorldSlot& w = g_worlds[index];
-  if (!w.slots || w.generation != h.world >> 16 || h.index >= w.slots->size()) return nullptr;
-  const Slot& s = (*w.slots)[h.index];
-  return s.generation == h.generation ? s.object.get() : nullptr;
+  if (!w.slots || w.generation != h.world >> 16) return nullptr;
+  return ResolveIn(*w.slots, h);
 }
 }  // namespace detail
 

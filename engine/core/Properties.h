@@ -26,7 +26,6 @@ class Properties {
   std::vector<std::string> Strings(std::string_view key) const;
   std::vector<float> Floats(std::string_view key) const;
   Properties Child(std::string_view key) const;
-  std::vector<Properties> Children(std::string_view key) const;
 
   const Data* data() const { return data_.get(); }
 

@@ -164,17 +164,6 @@ Properties Properties::Child(std::string_view key) const {
   return Properties(std::move(data));
 }
 
-std::vector<Properties> Properties::Children(std::string_view key) const {
-  std::vector<Properties> out;
-  if (const json* j = Lookup(data_.get(), key); j && j->is_array())
-    for (const json& e : *j) {
-      auto data = std::make_shared<Data>();
-      data->value = e;
-      out.emplace_back(std::move(data));
-    }
-  return out;
-}
-
 void ComponentRegistry::Register(const std::string& name, Factory f) {
   if (!factories_.emplace(name, std::move(f)).second)
     throw std::logic_error("component type \"" + name + "\" is registered twice");

@@ -65,11 +65,8 @@ class World {
   void Attach(GameObject* go, std::unique_ptr<Component> c, bool notify);
   void RefreshActive(GameObject* go);
   void RefreshComponent(Component* c);
-  Object* Resolve(Handle h) const {
-    if (h.world != id_ || h.index >= slots_.size()) return nullptr;
-    const detail::Slot& s = slots_[h.index];
-    return s.generation == h.generation ? s.object.get() : nullptr;
-  }
+  // A handle of this world's, resolved; null when stale or of another world.
+  Object* Resolve(Handle h) const { return h.world == id_ ? detail::ResolveIn(slots_, h) : nullptr; }
 
  private:
   template <class F>

@@ -88,16 +88,6 @@ void Preferences::SetInt(const std::string& key, int value) {
   values_[key] = value;
   Persist();
 }
-void Preferences::SetFloat(const std::string& key, float value) {
-  values_[key] = value;
-  Persist();
-}
-void Preferences::DeleteKey(std::string_view key) {
-  if (auto it = values_.find(key); it != values_.end()) {
-    values_.erase(it);
-    Persist();
-  }
-}
 
 void Preferences::Persist() {
   if (path_.empty()) return;

@@ -1,8 +1,9 @@
 // The preference store: string keys mapped to string, int or float values, kept in one JSON
-// file in the data folder. Every Set writes the file atomically (and throws when it cannot); a
-// damaged file is kept aside (KeepAside: ".bad", ".bad2", ...) and the store starts empty, with
-// the reason in LoadError(). If it cannot be moved, the store stays in memory for the session.
-// Open first removes the temporaries a write cut short by a crash left beside the file.
+// file in the data folder (floats only as a file holds them: read, and written back with the
+// rest, never set). Every Set writes the file atomically (and throws when it cannot); a damaged
+// file is kept aside (KeepAside: ".bad", ".bad2", ...) and the store starts empty, with the
+// reason in LoadError(). If it cannot be moved, the store stays in memory for the session. Open
+// first removes the temporaries a write cut short by a crash left beside the file.
 #pragma once
 #include <map>
 #include <string>
@@ -22,8 +23,6 @@ class Preferences {
   float GetFloat(std::string_view key, float def = 0) const;
   void SetString(const std::string& key, std::string value);
   void SetInt(const std::string& key, int value);
-  void SetFloat(const std::string& key, float value);
-  void DeleteKey(std::string_view key);
   const std::string& LoadError() const { return loadError_; }
   const std::string& path() const { return path_; }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
@@ -208,14 +209,18 @@ bool ClickControl(Context& ctx, Handle control) {
   return Fire(ctx, go, go->name());
 }
 
-void InstallUiClickRouting(Context& ctx) {
-  if (ctx.clickHandler) return;
-  ctx.clickHandler = [&ctx](const Click& click) {
-    if (click.control == Handle{})
-      ClickControl(ctx, click.name);
-    else
+std::function<void(const Click&)> UiClickRouting(Context& ctx,
+                                                 std::function<bool(const Click&)> mayClickByName) {
+  return [&ctx, mayClickByName = std::move(mayClickByName)](const Click& click) {
+    if (click.control != Handle{})
       ClickControl(ctx, click.control);
+    else if (!mayClickByName || mayClickByName(click))
+      ClickControl(ctx, click.name);
   };
+}
+
+void InstallUiClickRouting(Context& ctx) {
+  if (!ctx.clickHandler) ctx.clickHandler = UiClickRouting(ctx);
 }
 
 void CollectUi(Context& ctx, std::vector<UiNode>& out) {

@@ -21,6 +21,7 @@ namespace rebound {
 class ComponentRegistry;
 class Context;
 class GameObject;
+struct Click;
 
 // A rectangle in canvas pixels, origin top-left, y down (the same frame as touch positions).
 struct UiRect {
@@ -110,8 +111,13 @@ bool ClickControl(Context& ctx, const std::string& name);
 // Sends a click to `control` itself (a tap's), if it is still an active control with an enabled
 // touch area; false otherwise.
 bool ClickControl(Context& ctx, Handle control);
-// Routes the frame loop's clicks to ClickControl: window taps by handle, scripted "click NAME" by
-// name. Unless the game already installed a handler of its own.
+// The frame loop's click handler: a window tap's click goes to the very control it hit (by
+// handle), a scripted "click NAME" to the topmost active control of that name. A click by name
+// meets no hit test, so `mayClickByName`, when given, is asked first: whatever covers the screen
+// and takes every tap refuses there (a window tap has hit the cover already).
+std::function<void(const Click&)> UiClickRouting(Context& ctx,
+                                                 std::function<bool(const Click&)> mayClickByName = {});
+// Installs UiClickRouting(ctx) as the context's click handler, unless one is installed already.
 void InstallUiClickRouting(Context& ctx);
 // Every UI node in draw order (back to front): objects with a Sprite or Label under a live tree.
 struct UiNode {

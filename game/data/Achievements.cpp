@@ -1,17 +1,34 @@
-// The achievement walk at the end of a run.
+// The achievement walk at the end of a run, and the game's Play Games project, both from the
+// one table of Achievements.h.
+#include "game/data/Achievements.h"
+
 #include <algorithm>
 
-#include "engine/core/Context.h"
+#include "engine/base/Ref.h"
 #include "game/data/DataManager.h"
-#include "game/social/GPGSIds.h"
 #include "game/social/SocialManager.h"
 
 namespace game {
 
+rebound::PlayGamesCatalogue PlayGamesProject(const GPGSIds& ids) {
+  rebound::PlayGamesCatalogue project;
+  for (const AchievementRow& a : kAchievements) project.achievements.push_back({ids.*a.id, a.name});
+  project.leaderboardId = ids.*kTopScoreLeaderboard.id;
+  project.leaderboardName = kTopScoreLeaderboard.name;
+  return project;
+}
+
 std::vector<std::string> DataManager::AchievementIds() {
   const GPGSIds& ids = GPGSIds::Instance();
-  return {ids.achievement_jogger, ids.achievement_sprinter, ids.achievement_runner,
-          ids.achievement_marathoner, ids.achievement_iron_man};
+  std::vector<std::string> out;
+  for (const AchievementRow& a : kAchievements) out.push_back(ids.*a.id);
+  return out;
+}
+
+std::vector<int32_t> DataManager::AchievementThresholds() {
+  std::vector<int32_t> out;
+  for (const AchievementRow& a : kAchievements) out.push_back(a.threshold);
+  return out;
 }
 
 // Walked only while a player is signed in: a report made signed out can only fail. On a phone
@@ -28,11 +45,13 @@ void DataManager::CheckAchievements() {
   for (size_t i = 0; i < n; ++i) {
     if (AchievementsClearList[i] != 0) continue;
     if (TopScore < _check_param[i]) continue;
-    SocialManager::Instance().ReportAchievement(_gpgsIds[i], 100.0f, [i](bool ok) {
-      if (!ok) return;
-      DataManager* data = DataManager::Instance();
-      if (data && i < data->AchievementsClearList.size()) data->AchievementsClearList[i] = 1;
-    });
+    SocialManager::Instance().ReportAchievement(_gpgsIds[i], 100.0f,
+                                                [i, self = rebound::Ref<DataManager>(this)](bool ok) {
+                                                  if (!ok) return;
+                                                  DataManager* data = self.Get();
+                                                  if (data && i < data->AchievementsClearList.size())
+                                                    data->AchievementsClearList[i] = 1;
+                                                });
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/services/Analytics.h"
 #include "game/ads/SheetManager.h"
 #include "game/core/Singleton.h"
+#include "game/data/Achievements.h"
 #include "game/data/SaveFile.h"
 #include "game/data/TimeText.h"
 
@@ -54,8 +55,8 @@ class DataManager : public Singleton::SB<DataManager> {
   int32_t AdsVideoCheckCount = 0;
   double AdsVideoCheckTime = 0.0;
   int32_t ShowRewardAdsCount = 0;
-  std::vector<int32_t> _check_param{50, 100, 200, 400, 800};  // achievements
-  std::vector<std::string> _gpgsIds{AchievementIds()};        // achievements, by position with the above
+  std::vector<int32_t> _check_param{AchievementThresholds()};  // achievements (Achievements.h)
+  std::vector<std::string> _gpgsIds{AchievementIds()};         // achievements, by position with the above
 
   // --- the remote ad configuration (AdsModuleData.cpp) ---
   // One network's share of a kind of ad in the player's tier: `type` is the network key ("GA",
@@ -198,7 +199,8 @@ class DataManager : public Singleton::SB<DataManager> {
   void TraceAdsConfig() const;
 
   static std::vector<std::string> AchievementIds();  // the GPGSIds achievements, in table order
-  int32_t _achievementsCnt = 5;
+  static std::vector<int32_t> AchievementThresholds();
+  int32_t _achievementsCnt = kAchievementCount;
   bool _isInitialized = false;
   double _currentPlayTime = 0.0;
   bool _isConnected = false;

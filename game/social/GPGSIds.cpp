@@ -1,19 +1,26 @@
 #include "game/social/GPGSIds.h"
 
+#include <optional>
+#include <string>
+
 #include "engine/core/Context.h"
+#include "engine/platform/Settings.h"
+#include "game/data/Achievements.h"
 
 namespace game {
 
-GPGSIds::GPGSIds() {
-  const rebound::Settings& s = rebound::Context::Current().settings;
-  achievement_jogger = s.Get("GPGSIds.achievement_jogger");
-  achievement_sprinter = s.Get("GPGSIds.achievement_sprinter");
-  achievement_runner = s.Get("GPGSIds.achievement_runner");
-  achievement_marathoner = s.Get("GPGSIds.achievement_marathoner");
-  achievement_iron_man = s.Get("GPGSIds.achievement_iron_man");
-  leaderboard_top_score = s.Get("GPGSIds.leaderboard_top_score");
+GPGSIds::GPGSIds(const rebound::Settings& settings) {
+  const auto read = [&](const char* member) { return settings.Get(std::string("GPGSIds.") + member); };
+  for (const AchievementRow& a : kAchievements) this->*a.id = read(a.member);
+  this->*kTopScoreLeaderboard.id = read(kTopScoreLeaderboard.member);
 }
 
-const GPGSIds& GPGSIds::Instance() { return rebound::Context::Current().Plain<GPGSIds>(); }
+const GPGSIds& GPGSIds::Instance() {
+  rebound::Context& ctx = rebound::Context::Current();
+  // The context makes its plain instances without arguments: the slot holds the ids unmade.
+  std::optional<GPGSIds>& ids = ctx.Plain<std::optional<GPGSIds>>();
+  if (!ids) ids.emplace(ctx.settings);
+  return *ids;
+}
 
 }  // namespace game

@@ -1,13 +1,19 @@
 // The Play Games resource ids of the game's achievements and its leaderboard. They belong to the
-// Play Games project, so they are settings ("GPGSIds.<name>"), read when the instance is made.
+// Play Games project, so they are settings ("GPGSIds.<name>", the names listed in
+// game/data/Achievements.h), read when the instance is made.
 #pragma once
 #include <string>
+
+namespace rebound {
+class Settings;
+}
 
 namespace game {
 
 class GPGSIds {
  public:
-  GPGSIds();
+  explicit GPGSIds(const rebound::Settings& settings);
+  // The context's instance, made from its settings on first use.
   static const GPGSIds& Instance();
 
   std::string achievement_jogger;

@@ -196,6 +196,11 @@ TEST_F(WorldTest, AHandleReadsEmptyInAnotherWorldAndOnceItsWorldHasEnded) {
     EXPECT_EQ(kept.GetHandle().index, fromInner.GetHandle().index);
     EXPECT_EQ(kept->name(), "here") << "a handle resolves in its own world, whichever context is newest";
     EXPECT_EQ(fromInner->name(), "there");
+    EXPECT_EQ(ctx.world.Resolve(kept.GetHandle()), kept.Get());
+    EXPECT_EQ(inner.world.Resolve(kept.GetHandle()), nullptr) << "a world resolves its own handles only";
+    EXPECT_EQ(ctx.world.Resolve(fromInner.GetHandle()), nullptr);
+    inner.world.Destroy(there);
+    EXPECT_EQ(inner.world.Resolve(fromInner.GetHandle()), nullptr) << "nor a stale one";
   }
   EXPECT_FALSE(fromInner) << "its world has ended";
   Context later;  // may reuse the ended world's registry slot

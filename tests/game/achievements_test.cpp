@@ -1,12 +1,19 @@
 // Achievements and the leaderboard at the end of a run, through a signed-in Play Games double:
 // unlocks at 50, 100, 200, 400 and 800 best points, a report that fails is made again at the
 // next game over, and the best score reaches the leaderboard.
+#include "game/data/Achievements.h"
+
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "GameFixture.h"
 #include "PlayerFiles.h"
+#include "engine/services/desktop/DesktopPlayGames.h"
 #include "game/data/DataManager.h"
 #include "game/social/GPGSIds.h"
+#include "game/social/SocialManager.h"
 
 namespace game::testing {
 namespace {
@@ -99,6 +106,50 @@ TEST_F(AchievementsTest, SignedOutNothingIsReportedAndTheButtonsToast) {
   EXPECT_EQ(Count("toast"), 2);
   EXPECT_TRUE(TraceHas(R"("event":"toast","text":"Not Loggied In")"));
   EXPECT_EQ(games().achievementsShown + games().leaderboardShown, 0);
+}
+
+// The desktop backend given the game's project as the app gives it: what the game unlocks by its
+// table is what the service's screen lists under the table's names.
+class DesktopAchievementsTest : public GameTest {
+ protected:
+  DesktopAchievementsTest()
+      : GameTest(5, [this](const std::string&) {
+          ctx.services.playGames =
+              std::make_unique<rebound::DesktopPlayGames>(ctx, PlayGamesProject(GPGSIds(ctx.settings)));
+        }) {}
+  template <class F>
+  bool FramesUntil(F&& done, int limit = 600) {
+    for (int i = 0; i < limit && !done(); ++i) Frame();
+    return done();
+  }
+  // The state column of the achievements screen's row named `name`, or "" without such a row.
+  std::string ScreenState(const std::string& name) {
+    for (int i = 0; rebound::GameObject* row = ctx.world.Find("gamesScreen/row" + std::to_string(i)); ++i)
+      if (row->Find("name")->GetComponent<rebound::Label>()->text == name)
+        return row->Find("state")->GetComponent<rebound::Label>()->text;
+    return "";
+  }
+};
+
+TEST_F(DesktopAchievementsTest, TheServiceScreenListsTheUnlocksOfTheGamesTableByItsNames) {
+  std::optional<bool> signedIn;
+  SocialManager::Instance().SignIn([&](bool ok) { signedIn = ok; });
+  ASSERT_TRUE(FramesUntil([&] { return signedIn.has_value(); }));
+  ASSERT_TRUE(*signedIn);
+
+  Click("button_start");
+  ASSERT_EQ(gm().CurrentModeState, GameManager::ModeStates::GamePlay);
+  gm()._currentScore = 120;  // past Jogger's 50 and Sprinter's 100, short of Runner's 200
+  gm().GameOver();
+  DataManager& data = *DataManager::Instance();
+  ASSERT_TRUE(FramesUntil([&] { return data.AchievementsClearList[1] == 1; })) << "the reports answered";
+
+  Click("button_goMain");
+  Click("button_achievement");
+  ASSERT_TRUE(FramesUntil([&] { return ctx.world.Find("gamesScreen") != nullptr; }));
+  for (const AchievementRow& a : kAchievements)
+    EXPECT_EQ(ScreenState(a.name), a.threshold <= 120 ? "Unlocked" : "Locked") << a.name;
+  EXPECT_EQ(ScreenState("Not in the catalogue"), "") << "every report named an achievement of the project";
 }
 
 }  // namespace

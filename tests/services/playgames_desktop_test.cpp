@@ -30,6 +30,20 @@ using S = PlayGamesClient::Status;
 using Sel = PlayGamesClient::SelectStatus;
 using Policy = PlayGamesClient::ConflictPolicy;
 
+// The project the backend is given, as an app gives it the game's.
+const std::string kJogger = "CgkI-test-jogger";
+const std::string kRunner = "CgkI-test-runner";
+const std::string kTopScore = "CgkI-test-top-score";
+PlayGamesCatalogue Project() {
+  return {{{kJogger, "Jogger"},
+           {"CgkI-test-sprinter", "Sprinter"},
+           {kRunner, "Runner"},
+           {"CgkI-test-marathoner", "Marathoner"},
+           {"CgkI-test-iron-man", "Iron Man"}},
+          kTopScore,
+          "Top Score"};
+}
+
 // One run of the app on a data folder: a fresh context with the build's settings.
 struct Session {
   Session(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& settings)
@@ -40,7 +54,7 @@ struct Session {
     for (const auto& [k, v] : settings) ctx.settings.ApplyAssignment(k + "=" + v);
     ctx.dataFolder = folder;
     InstallUiClickRouting(ctx);
-    auto backend = std::make_unique<DesktopPlayGames>(ctx);
+    auto backend = std::make_unique<DesktopPlayGames>(ctx, Project());
     games = backend.get();
     ctx.services.playGames = std::move(backend);
     games->Configure(true, true);
@@ -150,16 +164,6 @@ class DesktopPlayGamesTest : public ::testing::Test {
   testing::TempFolder folder{"playgames"};
   std::unique_ptr<Session> session;
 };
-
-// The game's ids, as the build's settings give them to the catalogue.
-std::string GameId(const std::string& constant) {
-  rebound::Settings settings;
-  settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
-  return settings.Get("GPGSIds." + constant);
-}
-const std::string kJogger = GameId("achievement_jogger");
-const std::string kRunner = GameId("achievement_runner");
-const std::string kTopScore = GameId("leaderboard_top_score");
 
 TEST_F(DesktopPlayGamesTest, SignInAnswersTheSettingsOutcomeOnlyAfterItsDelay) {
   struct Case {

@@ -2,6 +2,8 @@
 // and the service's own screens drawn in the window.
 //
 // Implements:
+// - the game's Play Games project (PlayGamesCatalogue.h: its achievements and its leaderboard,
+//   their ids and names), given by whoever installs the backend, as the service holds it;
 // - sign-in with the outcome of the setting "games.signIn" (success | failure | cancel; failure
 //   and cancel both answer false), answered "games.signInDelay" seconds later;
 // - the local player "playgames/profile.json": a player id made once ("g" + 20 digits from the
@@ -15,10 +17,11 @@
 //   modification time), written atomically; open (a missing game opens empty and is written by
 //   its first commit), read, commit, and the chooser with its title, entry limit (newest first),
 //   optional create entry and delete controls;
-// - the achievements screen (the five catalogue achievements with their state), the leaderboard
-//   screen (the best score) and the chooser, each a Canvas over everything else that survives
-//   scene changes and is destroyed when it closes. Controls: "gamesScreen_close";
-//   "gamesChooser_slot<i>", "gamesChooser_delete<i>", "gamesChooser_create", "gamesChooser_close";
+// - the achievements screen (the catalogue's achievements with their state, then any the profile
+//   holds that the catalogue does not list), the leaderboard screen (the best score) and the chooser, each a
+//   Canvas over everything else that survives scene changes and is destroyed when it closes. Controls:
+//   "gamesScreen_close"; "gamesChooser_slot<i>", "gamesChooser_delete<i>", "gamesChooser_create",
+//   "gamesChooser_close";
 // - failures on demand: "games.fail" = none | reports | savedGames | all makes those requests
 //   answer false (reports) or InternalError (saved games, the chooser included).
 //
@@ -35,9 +38,13 @@
 // if the worker has not finished by then). Log lines are written on the main thread only.
 // Requests made while nobody is signed in fail (false, AuthenticationError); the player id, the
 // achievement and leaderboard ids are never logged.
+//
+// Files: this one and DesktopPlayGames.cpp (sign-in, reports and saved games, main thread);
+// PlayGamesScreens.cpp (the screens, main thread); PlayGamesAnswers.h (the delivery of answers,
+// main thread); PlayGamesWorker.h (the worker thread); PlayGamesStore.h (the files on disk, on
+// the worker).
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,32 +53,19 @@
 
 #include "engine/base/Ref.h"
 #include "engine/services/PlayGames.h"
+#include "engine/services/PlayGamesCatalogue.h"
+#include "engine/services/desktop/PlayGamesStore.h"
 
 namespace rebound {
 
 class Context;
 class GameObject;
-class Settings;
+class PlayGamesAnswers;
 
 class DesktopPlayGames final : public PlayGamesClient {
  public:
-  // What the game's Play Games project holds, as the screens list it.
-  struct CatalogueEntry {
-    std::string id;
-    std::string name;
-    int totalSteps = 0;  // 0: a standard (not incremental) achievement
-  };
-  struct Catalogue {
-    std::vector<CatalogueEntry> achievements;
-    std::string leaderboardId;
-    std::string leaderboardName;
-  };
-  // The game's five achievements and its leaderboard, their ids from the settings
-  // "GPGSIds.<constant>" (placeholders where a setting is missing).
-  static Catalogue CatalogueFromSettings(const Settings& settings);
-
-  explicit DesktopPlayGames(Context& ctx);
-  DesktopPlayGames(Context& ctx, Catalogue catalogue);
+  // `catalogue`: the game's Play Games project, which the service would hold on a phone.
+  DesktopPlayGames(Context& ctx, PlayGamesCatalogue catalogue);
   DesktopPlayGames(const DesktopPlayGames&) = delete;
   ~DesktopPlayGames() override;
 
@@ -101,15 +95,9 @@ class DesktopPlayGames final : public PlayGamesClient {
                        std::vector<uint8_t> data, std::function<void(Status, SavedGame)> done) override;
 
   // Requests whose answers have not been delivered yet.
-  size_t PendingCount() const { return pending_.size(); }
-
-  struct Notes;    // log lines made on the worker, written on the main thread
-  struct Store;    // the profile and the saved games on disk: the worker's alone
-  struct Request;  // one request between its asking and its answer
+  size_t PendingCount() const;
 
  private:
-  class Worker;
-  using Work = std::function<std::function<void()>(Store&, Notes&)>;
   using Rows = std::vector<std::pair<std::string, std::string>>;
   struct Chooser {
     ChooserOptions options;
@@ -121,9 +109,7 @@ class DesktopPlayGames final : public PlayGamesClient {
 
   // Runs `work` on the worker; the answer it returns runs on the main thread `delay` seconds of
   // unscaled game time after now.
-  void Submit(double delay, Work work);
-  void PostPump();
-  void Pump();
+  void Submit(double delay, PlayGamesWork work);
   // An answer that needs no disk, after the request delay.
   void Answer(std::function<void()> answer);
   double RequestDelay() const;
@@ -141,11 +127,9 @@ class DesktopPlayGames final : public PlayGamesClient {
   void CreateEntry();
 
   Context& ctx_;
-  const Catalogue catalogue_;  // read by the worker too: never changed
-  std::unique_ptr<Worker> worker_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work and click handlers hold it weakly
-  std::deque<std::shared_ptr<Request>> pending_;
-  bool pumpPosted_ = false;
+  const PlayGamesCatalogue catalogue_;  // read by the worker too: never changed
+  std::unique_ptr<PlayGamesAnswers> answers_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers and click handlers hold it weakly
 
   bool savedGamesEnabled_ = false;
   bool debugLog_ = false;

@@ -7,9 +7,11 @@
 #include "engine/services/desktop/DesktopAdColony.h"
 #include "engine/services/desktop/DesktopAdMob.h"
 #include "engine/services/desktop/DesktopAudienceNetwork.h"
-#include "engine/ui/Widgets.h"
+#include "engine/services/desktop/ScreenParts.h"
 
 namespace rebound {
+
+using namespace screen_parts;
 
 HouseAdSettings HouseAdSettings::Read(const Context& ctx, const std::string& network) {
   const std::string p = "ads." + network + ".";
@@ -73,72 +75,10 @@ void TimedDeliveries::Pump() {
 
 namespace {
 
-const Color kText{1, 1, 1, 1};
 const Color kDark{0.1f, 0.08f, 0.02f, 1};
 const Color kDim{0.7f, 0.74f, 0.8f, 1};
 const Color kAction{0.2f, 0.55f, 0.35f, 1};
 const Color kClose{0.3f, 0.32f, 0.4f, 1};
-
-GameObject* Node(GameObject* parent, const std::string& name) {
-  GameObject* go = parent->world().CreateObject(name);
-  go->SetParent(parent, false);
-  go->AddComponent<RectTransform>();
-  return go;
-}
-
-// Centred in the parent at offset `pos`, `size` canvas pixels.
-GameObject* Centred(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size) {
-  GameObject* go = Node(parent, name);
-  go->GetComponent<RectTransform>()->sizeDelta = size;
-  go->SetLocalPosition({pos.x, pos.y, 0});
-  return go;
-}
-
-// Covering the whole of the parent.
-GameObject* Filling(GameObject* parent, const std::string& name) {
-  GameObject* go = Node(parent, name);
-  auto* rt = go->GetComponent<RectTransform>();
-  rt->anchorMin = {0, 0};
-  rt->anchorMax = {1, 1};
-  rt->sizeDelta = {0, 0};
-  return go;
-}
-
-Label* Text(GameObject* go, const std::string& text, float size, bool bold, Color color) {
-  auto* l = go->AddComponent<Label>();
-  l->text = text;
-  l->fontSize = size;
-  l->bold = bold;
-  l->color = color;
-  l->wrap = true;
-  return l;
-}
-
-void Control(GameObject* go, std::function<void()> onClick) {
-  go->AddComponent<TouchArea>();
-  ClickListener::Get(go)->onClick = [onClick = std::move(onClick)](GameObject*) {
-    if (onClick) onClick();
-  };
-}
-
-GameObject* Button(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& text,
-                   Color color, std::function<void()> onClick) {
-  GameObject* b = Centred(parent, name, pos, size);
-  auto* s = b->AddComponent<Sprite>();
-  s->shape = Sprite::Shape::Rounded;
-  s->cornerRadius = 20;
-  s->color = color;
-  Control(b, std::move(onClick));
-  Text(Filling(b, "label"), text, 34, true, kText);
-  return b;
-}
-
-GameObject* Root(Context& ctx, const std::string& name, int order) {
-  GameObject* root = ctx.world.CreateObject(name);
-  root->AddComponent<Canvas>()->sortingOrder = order;
-  ctx.world.DontDestroyOnLoad(root);
-  return root;
-}
 
 std::string CountdownText(double remaining) {
   return "Reward in " + std::to_string(static_cast<int>(std::ceil(remaining - kDueSlack))) + " s";
@@ -182,9 +122,7 @@ GameObject* BuildHouseScreen(Context& ctx, const std::string& network, double co
                              HouseAdControls controls) {
   const bool video = countdown >= 0;
   GameObject* root = Root(ctx, "houseAdScreen", kHouseAdScreenOrder);
-  GameObject* backdrop = Filling(root, "houseAdScreen_backdrop");
-  backdrop->AddComponent<Sprite>()->color = kHouseAdScreenColor;
-  Control(backdrop, nullptr);  // takes the taps meant for the game under it
+  Backdrop(root, kHouseAdScreenColor);  // "houseAdScreen_backdrop" takes the taps meant for the game
 
   Text(Centred(root, "title", {0, 420}, {640, 120}), "REBOUND", 96, true, kHouseAdBannerColor);
   Text(Centred(root, "subtitle", {0, 300}, {640, 100}),
