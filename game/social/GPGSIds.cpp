@@ -1,10 +1,10 @@
 #include "game/social/GPGSIds.h"
 
-#include <optional>
 #include <string>
 
 #include "engine/core/Context.h"
 #include "engine/platform/Settings.h"
+#include "game/core/Singleton.h"
 #include "game/data/Achievements.h"
 
 namespace game {
@@ -15,12 +15,8 @@ GPGSIds::GPGSIds(const rebound::Settings& settings) {
   this->*kTopScoreLeaderboard.id = read(kTopScoreLeaderboard.member);
 }
 
-const GPGSIds& GPGSIds::Instance() {
-  rebound::Context& ctx = rebound::Context::Current();
-  // The context makes its plain instances without arguments: the slot holds the ids unmade.
-  std::optional<GPGSIds>& ids = ctx.Plain<std::optional<GPGSIds>>();
-  if (!ids) ids.emplace(ctx.settings);
-  return *ids;
-}
+GPGSIds::GPGSIds(rebound::Context& ctx) : GPGSIds(ctx.settings) {}
+
+const GPGSIds& GPGSIds::Instance() { return Singleton::Plain<GPGSIds>(); }
 
 }  // namespace game

@@ -5,14 +5,16 @@
 #include <string>
 
 namespace rebound {
+class Context;
 class Settings;
-}
+}  // namespace rebound
 
 namespace game {
 
 class GPGSIds {
  public:
   explicit GPGSIds(const rebound::Settings& settings);
+  explicit GPGSIds(rebound::Context& ctx);  // from the context's settings
   // The context's instance, made from its settings on first use.
   static const GPGSIds& Instance();
 
