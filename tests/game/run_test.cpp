@@ -7,7 +7,6 @@
 #include <regex>
 #include <set>
 
-#include "GameFixture.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/data/DataManager.h"
@@ -15,6 +14,7 @@
 #include "game/gameplay/ItemComponent.h"
 #include "game/gameplay/ObjectComponent.h"
 #include "game/ui/UIManager.h"
+#include "support/GameFixture.h"
 
 using game::GameManager;
 using game::ItemComponent;

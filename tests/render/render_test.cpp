@@ -18,7 +18,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "game/boot/LoadingScreenManager.h"
-#include "ui/PresentationFixture.h"
+#include "support/PresentationFixture.h"
 
 namespace rebound::testing {
 namespace {

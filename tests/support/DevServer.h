@@ -4,7 +4,7 @@
 // destructor. Its stderr, one line per request, goes to a file in a temporary folder: Log()
 // reads what it has written so far.
 //
-// Needs REBOUND_DEVSERVER_BINARY, the built server's path (see tests/CMakeLists.txt).
+// Needs REBOUND_DEVSERVER_BINARY, the built server's path (rebound_uses_devserver in cmake/Rebound.cmake).
 //   rebound::testing::DevServer server({"--password", "pw", "--fault", "geo:hang"});
 //   settings.Set("ads.geoIpUrl", server.Url("/geoip"));
 #pragma once

@@ -6,7 +6,7 @@
 #include "engine/input/Script.h"
 #include "engine/services/desktop/DesktopToast.h"
 #include "engine/ui/Pointer.h"
-#include "ui/PresentationFixture.h"
+#include "support/PresentationFixture.h"
 
 namespace rebound::testing {
 namespace {

@@ -1,0 +1,38 @@
+// An audio source over the loopback mix, timed in game time.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/openal/OpenAlMixer.h"
+#include "engine/core/Context.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace rebound {
+namespace {
+
+TEST(AudioSourceTiming, PitchShortensPlaybackInGameTime) {
+  Context ctx;
+  ctx.log.SetEcho(false);
+  Engine engine(ctx, std::make_unique<FixedClock>(100.0f));
+  ctx.audio = OpenAlMixer::Create(ctx, OpenAlMixer::Output::Loopback);
+  AudioClip clip;
+  clip.samples.assign(static_cast<size_t>(0.3 * clip.sampleRate), 1000);
+  GameObject* go = ctx.world.CreateObject("src");
+  AudioSource* src = go->AddComponent<AudioSource>();
+  src->clip = &clip;
+  src->pitch = 1.2f;
+  src->Play();
+  for (int i = 0; i < 24; ++i) engine.Frame();
+  EXPECT_TRUE(src->isPlaying());
+  for (int i = 0; i < 2; ++i) engine.Frame();
+  EXPECT_FALSE(src->isPlaying());
+  src->clip = nullptr;
+  src->Play();
+  EXPECT_FALSE(src->isPlaying());  // nothing to play stops at once
+  ctx.world.DestroyAll();
+}
+
+}  // namespace
+}  // namespace rebound
