@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ReadAll.h"
 #include "support/TempFolder.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -38,13 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A child process with its own environment additions; ended (TERM, then KILL) when it goes out
 // of scope, so a failed assertion leaves no server or game behind.

@@ -5,17 +5,14 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/openal/OpenAlMixer.h"
-#include "engine/core/Context.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
+#include "support/Session.h"
 
 namespace rebound {
 namespace {
 
 TEST(AudioSourceTiming, PitchShortensPlaybackInGameTime) {
-  Context ctx;
-  ctx.log.SetEcho(false);
-  Engine engine(ctx, std::make_unique<FixedClock>(100.0f));
+  testing::Session session(std::make_unique<FixedClock>(100.0f));
+  Context& ctx = session.ctx;
   ctx.audio = OpenAlMixer::Create(ctx, OpenAlMixer::Output::Loopback);
   AudioClip clip;
   clip.samples.assign(static_cast<size_t>(0.3 * clip.sampleRate), 1000);
@@ -24,9 +21,9 @@ TEST(AudioSourceTiming, PitchShortensPlaybackInGameTime) {
   src->clip = &clip;
   src->pitch = 1.2f;
   src->Play();
-  for (int i = 0; i < 24; ++i) engine.Frame();
+  session.Frames(24);
   EXPECT_TRUE(src->isPlaying());
-  for (int i = 0; i < 2; ++i) engine.Frame();
+  session.Frames(2);
   EXPECT_FALSE(src->isPlaying());
   src->clip = nullptr;
   src->Play();

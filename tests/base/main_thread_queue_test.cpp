@@ -11,20 +11,18 @@
 #include <vector>
 
 #include "engine/base/MainThreadQueue.h"
-#include "engine/core/Context.h"
-#include "engine/core/Engine.h"
+#include "support/Session.h"
 
 namespace rebound {
 namespace {
 
-TEST(MainThreadQueueTest, WorkPostedFromOtherThreadsRunsInTheFrameInOrderAndRepostsWaitAFrame) {
-  Context ctx;
-  ctx.log.SetEcho(false);
-  Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
+using MainThreadQueueTest = testing::EngineTest;
+
+TEST_F(MainThreadQueueTest, WorkPostedFromOtherThreadsRunsInTheFrameInOrderAndRepostsWaitAFrame) {
   std::vector<int> seen;
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&ctx, &seen, t] {
+    threads.emplace_back([this, &seen, t] {
       for (int i = 0; i < 100; ++i) ctx.mainThread.Post([&seen, t, i] { seen.push_back(t * 1000 + i); });
     });
   for (std::thread& th : threads) th.join();
@@ -49,14 +47,11 @@ TEST(MainThreadQueueTest, WorkPostedFromOtherThreadsRunsInTheFrameInOrderAndRepo
 
 // Lockstep: results filled on other threads, whenever they come, land at the frame their game
 // time makes due, in due then taken order; a frame waits for a due ticket still unfilled.
-TEST(MainThreadQueueTest, HeldTicketsLandAtTheirDueFrameWhenTheirThreadsFillThem) {
-  Context ctx;
-  ctx.log.SetEcho(false);
-  Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
+TEST_F(MainThreadQueueTest, HeldTicketsLandAtTheirDueFrameWhenTheirThreadsFillThem) {
   ctx.mainThread.SetLockstep(true, 0.05);  // 3 frames at 60 fps
   std::vector<std::pair<std::string, uint64_t>> landed;
   const auto work = [&](std::string name) {
-    return [&landed, &ctx, name] { landed.emplace_back(name, ctx.time.frameCount); };
+    return [this, &landed, name] { landed.emplace_back(name, ctx.time.frameCount); };
   };
   MainThreadQueue::Ticket slow = ctx.mainThread.Hold();   // due at frame 3, filled late
   MainThreadQueue::Ticket later = ctx.mainThread.Hold();  // filled at once, moved to 0.1 s

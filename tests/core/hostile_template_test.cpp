@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TestContext.h"
 #include "engine/core/Template.h"
 #include "support/HostileInput.h"
+#include "support/NamedCase.h"
+#include "support/Session.h"
 #include "support/TempFolder.h"
 
 namespace rebound {
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"active_not_bool", R"({"active":"yes"})", {"\"active\"", "true or false"}},
         FileCase{"child_tag_not_text", R"({"children":[{"tag":[1]}]})", {"\"tag\""}},
         FileCase{"huge_bad_token", R"({"name": )" + kHugeToken, {"not valid JSON"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(TemplateDepthTest, NestingUpToTheLimitStillLoads) {
   EXPECT_EQ(ParseObjectDef(Nested(20), "ok.json").children.at(0).children.at(0).name, "n");

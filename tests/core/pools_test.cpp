@@ -1,8 +1,8 @@
 // Object pools: spawn and recycle rules.
-#include "TestContext.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Pool.h"
 #include "engine/core/Template.h"
+#include "support/Session.h"
 
 namespace rebound {
 namespace {

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TestContext.h"
 #include "engine/Components.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Properties.h"
 #include "engine/render/MeshRenderer.h"
+#include "support/Session.h"
 #include "support/TempFolder.h"
 
 namespace rebound {

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "TestContext.h"
 #include "engine/core/Behaviour.h"
+#include "support/Session.h"
 #include "support/TempFolder.h"
 
 namespace rebound {

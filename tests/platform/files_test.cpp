@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "support/NamedCase.h"
 #include "support/TempFolder.h"
 
 namespace rebound {
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 fs::create_symlink(fifo, p);
                                 return true;
                               }}),
-    [](const ::testing::TestParamInfo<Hostile>& i) { return std::string(i.param.name); });
+    testing::CaseName());
 
 struct LinkCase {
   const char* name;
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         LinkCase{"dangling", [](const fs::path& at, const fs::path& t) { fs::create_symlink(t, at); },
                  false}),
-    [](const ::testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
+    testing::CaseName());
 
 TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporaryFiles) {
   const testing::TempFolder dir("rebound-files");

@@ -11,6 +11,7 @@
 
 #include "engine/platform/Files.h"
 #include "support/HostileInput.h"
+#include "support/NamedCase.h"
 #include "support/TempFolder.h"
 
 namespace rebound {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"beyond_int", R"({"ID":"abc","n":1099511627776})", {"\"n\""}},
                       FileCase{"deep", std::string(20000, '['), {"nested deeper than"}},
                       FileCase{"huge_bad_token", R"({"ID": )" + kHugeToken, {"byte"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 }  // namespace
 }  // namespace rebound

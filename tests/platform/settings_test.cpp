@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/HostileInput.h"
+#include "support/ShippedSettings.h"
 #include "support/TempFolder.h"
 
 namespace rebound {
@@ -50,7 +51,7 @@ TEST(Settings, LayerDefaultsUserFileAndAssignmentsAndMaskSecrets) {
 // The shipped defaults, so the cases check the game's own table of keys.
 class SettingsTableTest : public ::testing::Test {
  protected:
-  SettingsTableTest() { s.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json"); }
+  SettingsTableTest() { testing::LoadShippedSettings(s); }
   Settings s;
   testing::TempFolder temp{"rebound-settings"};
 };

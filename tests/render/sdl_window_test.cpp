@@ -16,6 +16,7 @@
 #include "engine/ui/Widgets.h"
 #include "support/GameFixture.h"
 #include "support/PresentationFixture.h"
+#include "tests/render/InstallRenderer.h"
 
 namespace rebound::testing {
 namespace {
@@ -42,13 +43,8 @@ void WindowEvent(Uint8 what) {
 
 class WindowKeysTest : public PresentationTest, public ::testing::WithParamInterface<SDL_Keycode> {
  protected:
-  WindowKeysTest() {
-    RendererOptions o;
-    o.offscreen = true;
-    auto r = GlesRenderer::Create(ctx, o);
-    renderer = r.get();
+  WindowKeysTest() : renderer(InstallRenderer(ctx)) {
     renderer->SetDrawEachFrame(false);
-    ctx.renderer = std::move(r);
     engine.SetInputSource(&renderer->windowInput());
   }
   ~WindowKeysTest() override { engine.SetInputSource(nullptr); }
@@ -66,7 +62,7 @@ class WindowKeysTest : public PresentationTest, public ::testing::WithParamInter
     return go;
   }
   TouchPhase Phase() const { return ctx.input.GetTouch(0).phase; }
-  GlesRenderer* renderer = nullptr;
+  GlesRenderer* const renderer;
   int clicks = 0;
 };
 
@@ -152,12 +148,9 @@ struct RecordingAudio : AudioSystem {
 class WindowGameTest : public game::testing::GameTest {
  protected:
   WindowGameTest() {
-    RendererOptions o;
-    o.offscreen = true;
-    auto r = GlesRenderer::Create(ctx, o);
-    r->SetDrawEachFrame(false);
-    window = &r->windowInput();
-    ctx.renderer = std::move(r);
+    GlesRenderer* renderer = InstallRenderer(ctx);
+    renderer->SetDrawEachFrame(false);
+    window = &renderer->windowInput();
     auto a = std::make_unique<RecordingAudio>();
     audio = a.get();
     ctx.audio = std::move(a);
@@ -291,9 +284,7 @@ class WindowPlaceTest : public PresentationTest {
   GlesRenderer* Open() {
     RendererOptions o;  // a window, not the offscreen canvas
     o.vsync = false;
-    auto r = GlesRenderer::Create(ctx, o);
-    GlesRenderer* p = r.get();
-    ctx.renderer = std::move(r);
+    GlesRenderer* p = InstallRenderer(ctx, o);
     engine.SetInputSource(&p->windowInput());
     return p;
   }

@@ -1,19 +1,17 @@
 // The do-nothing backends the context starts with.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/Context.h"
-#include "engine/core/Engine.h"
+#include "support/Session.h"
 
 namespace rebound {
 namespace {
 
-TEST(NullServicesTest, EveryRequestFailsLaterOnTheMainThreadAndNeverInsideTheCall) {
-  Context ctx;
-  Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
+using NullServicesTest = testing::EngineTest;
+
+TEST_F(NullServicesTest, EveryRequestFailsLaterOnTheMainThreadAndNeverInsideTheCall) {
   std::vector<std::string> results;
   ctx.services.playGames->Authenticate(
       [&](bool ok) { results.push_back(ok ? "signed in" : "sign-in failed"); });

@@ -1,17 +1,13 @@
-// Runs the real game headless in a fresh context: assets, settings, the game's components and
-// physics, the scene "Main", the fixed 60 fps clock. Input is fed straight into the context.
+// Runs the real game headless in a session of its own (support/Session.h): the build's assets, the
+// game's components and physics, the scene "Main", the fixed 60 fps clock. Input is fed straight
+// into the context.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/core/Context.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
@@ -19,25 +15,18 @@
 #include "game/core/GameManager.h"
 #include "game/gameplay/PlayerController.h"
 #include "support/FrameInput.h"
-#include "support/TempFolder.h"
+#include "support/Session.h"
 
 namespace game::testing {
 
-class GameTest : public ::testing::Test {
+class GameTest : public ::testing::Test, public rebound::testing::Session {
  protected:
   // `beforeStart` may lay files into the data folder before the game reads it, or install
   // service doubles. Most tests start on the title screen; boot tests pass FirstScene::Boot.
   explicit GameTest(uint32_t seed = 1234, std::function<void(const std::string&)> beforeStart = nullptr,
-                    game::FirstScene first = game::FirstScene::Main)
-      : engine(ctx, std::make_unique<rebound::FixedClock>(60.0f)) {
-    ctx.log.SetEcho(false);
-    ctx.log.SetCapture(true);
+                    game::FirstScene first = game::FirstScene::Main) {
     ctx.random.Seed(seed);
-    ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
-    ctx.resources.AddRoot(REBOUND_ASSETS_DIR);
-    ctx.resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
-    ctx.dataFolder = dataDir.string();
-    ctx.trace.OpenStream(&trace);
+    AddAssetRoots();
     if (beforeStart) beforeStart(ctx.dataFolder);
     game::InstallGame(ctx);
     game::StartGame(ctx, first);
@@ -47,9 +36,6 @@ class GameTest : public ::testing::Test {
   GameManager& gm() { return *GameManager::Instance(); }
   PlayerController* pc() { return gm().PC_.Get(); }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine.Frame();
-  }
   void Seconds(double s) { engine.RunSeconds(s); }
   // A finger that touches down in the next frame and lifts in the one after.
   void Tap() { TapAt({360, 1100}, false); }
@@ -97,35 +83,12 @@ class GameTest : public ::testing::Test {
     gm().Touch_GameStart();
     Frames(1);
   }
-  bool TraceHas(const std::string& text) const { return trace.str().find(text) != std::string::npos; }
-  bool LogHas(const std::string& text) const {
-    for (const std::string& line : ctx.log.Captured())
-      if (line.find(text) != std::string::npos) return true;
-    return false;
+  // Frames until `done` holds, at most `limit` seconds of game time.
+  void RunUntil(const std::function<bool()>& done, double limit = 30) {
+    for (const double end = ctx.time.time + limit; !done() && ctx.time.time < end;) Frames(1);
   }
   // How often the trace shows a change to mode `mode` ("Main", "GamePlay", "GameOver").
   int ModeEntries(const std::string& mode) const { return TraceCount("\"to\":\"" + mode + "\""); }
-  // How often `fragment` occurs in the trace.
-  int TraceCount(const std::string& fragment) const {
-    const std::string t = trace.str();
-    int n = 0;
-    for (size_t at = t.find(fragment); at != std::string::npos; at = t.find(fragment, at + 1)) ++n;
-    return n;
-  }
-  int Count(const std::string& event) const {
-    std::istringstream in(trace.str());
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) n += line.find("\"event\":\"" + event + "\"") != std::string::npos;
-    return n;
-  }
-
-  // Each test its own data folder (test binaries run in parallel). Declared before the context so
-  // it outlives it: whatever the context writes on its way out goes with the folder.
-  rebound::testing::TempFolder dataDir{"rebound-game"};
-  rebound::Context ctx;
-  rebound::Engine engine;
-  std::ostringstream trace;
 
  private:
   bool tapPending_ = false;

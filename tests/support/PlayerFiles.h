@@ -2,7 +2,6 @@
 // who has been here before, and service doubles in the context before the game uses them.
 #pragma once
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "game/data/SaveFile.h"
 #include "support/GeoIpDouble.h"
 #include "support/PlayGamesDouble.h"
+#include "support/ReadAll.h"
 #include "support/SheetConnectorDouble.h"
 
 namespace game::testing {
@@ -26,9 +26,7 @@ inline void WriteSave(const std::string& dataFolder, const GameInfoData& record)
 inline GameInfoData ReadSave(const std::string& dataFolder) {
   const rebound::Context& ctx = rebound::Context::Current();
   const SaveKey key = CheckedSaveKey(ctx.settings.Get("save.aesKey"), ctx.settings.Get("save.aesIV"));
-  std::ifstream in(dataFolder + "/GameInfo.dat", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return GameInfoFromJson(DecodeSaveFile(bytes, key));
+  return GameInfoFromJson(DecodeSaveFile(rebound::testing::ReadAll(dataFolder + "/GameInfo.dat"), key));
 }
 
 inline rebound::PlayGamesDouble& InstallPlayGamesDouble(rebound::Context& ctx) {

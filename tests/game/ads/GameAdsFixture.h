@@ -2,7 +2,6 @@
 // starts, so the first entry to the title screen has already asked the AdMob double for a banner.
 #pragma once
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "game/ui/UIManager.h"
 #include "support/AdNetworksDouble.h"
 #include "support/GameFixture.h"
+#include "support/NamedCase.h"
 
 namespace game::testing {
 
@@ -21,17 +21,8 @@ inline void InstallAdDoubles(rebound::Context& ctx) {
   ctx.services.ads.adColony = std::make_unique<rebound::AdColonyDouble>();
 }
 
-// A table case: its name names the test and is what a failure prints.
-struct NamedCase {
-  const char* name;
-};
-inline std::ostream& operator<<(std::ostream& os, const NamedCase& c) { return os << c.name; }
-struct CaseName {
-  template <class P>
-  std::string operator()(const ::testing::TestParamInfo<P>& info) const {
-    return info.param.name;
-  }
-};
+using rebound::testing::CaseName;
+using rebound::testing::NamedCase;
 
 class AdsTest : public GameTest {
  public:
@@ -60,11 +51,6 @@ class AdsTest : public GameTest {
   }
   int Toasts(const std::string& text) const {
     return TraceCount("\"event\":\"toast\",\"text\":\"" + text + "\"");
-  }
-  int LogCount(const std::string& text) const {
-    int n = 0;
-    for (const std::string& line : ctx.log.Captured()) n += line.find(text) != std::string::npos;
-    return n;
   }
 
   // The remote ad configuration as the configuration chain leaves it: the tier and one kind's

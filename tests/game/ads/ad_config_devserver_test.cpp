@@ -2,16 +2,15 @@
 // through the HTTP connector and geo-IP backends, with each of the server's faults on either
 // endpoint: what the chain ends with (the adconfig trace, the tier), and that the boot opens the
 // title within its limit whatever the server does. Frames are paced in wall time
-// (support/FramesUntil.h), so the server's delays and hangs meet the game's own time-outs.
+// (Session::WaitFor in support/Session.h), so the server's delays and hangs meet the game's own time-outs.
 #include <memory>
-#include <sstream>
 
 #include "engine/services/net/HttpGeoIp.h"
 #include "engine/services/net/HttpSheetConnector.h"
 #include "game/data/DataManager.h"
 #include "support/DevServer.h"
-#include "support/FramesUntil.h"
 #include "support/GameFixture.h"
+#include "support/NamedCase.h"
 #include "support/PlayerFiles.h"
 
 namespace game::testing {
@@ -76,19 +75,12 @@ class ChainAgainstTheDevServer : public ::testing::WithParamInterface<ServerCase
             },
             FirstScene::Boot) {}
 
-  double TimeOf(const std::string& text) const {
-    std::istringstream in(trace.str());
-    for (std::string line; std::getline(in, line);)
-      if (line.find(text) != std::string::npos) return std::stod(line.substr(line.find("\"t\":") + 4));
-    return -1;
-  }
-  bool Until(const std::function<bool()>& done) { return rebound::testing::FramesUntil(engine, done); }
   DataManager& data() { return *DataManager::Instance(); }
 };
 
 TEST_P(ChainAgainstTheDevServer, EndsAsTheServerAnswersAndTheTitleOpensOnTime) {
   const ServerCase& c = GetParam();
-  ASSERT_TRUE(Until([&] { return ctx.activeScene() == "Main"; }));
+  ASSERT_TRUE(WaitFor([&] { return ctx.activeScene() == "Main"; }));
   const double waited = TimeOf(R"("event":"scene","name":"Main")") - TimeOf(R"("text":"DATA LOADING...")");
   EXPECT_GE(waited, 4.95) << "the boot screen's minimum";
   EXPECT_LE(waited, 10.05) << "the boot's limit";
@@ -96,7 +88,7 @@ TEST_P(ChainAgainstTheDevServer, EndsAsTheServerAnswersAndTheTitleOpensOnTime) {
     EXPECT_GE(waited, 9.95);
   }
   if (c.ending) {
-    ASSERT_TRUE(Until([&] { return TraceHas(c.ending); })) << trace.str() << server.Log();
+    ASSERT_TRUE(WaitFor([&] { return TraceHas(c.ending); })) << trace.str() << server.Log();
     EXPECT_TRUE(data().IsAdsDataLoadComplete);
     EXPECT_TRUE(data().FirstAdsDataLoadComplete);
   } else {
@@ -104,7 +96,7 @@ TEST_P(ChainAgainstTheDevServer, EndsAsTheServerAnswersAndTheTitleOpensOnTime) {
     EXPECT_FALSE(data().IsAdsDataLoadComplete);
     EXPECT_EQ(data().CurrentAdsTearNumber, 2) << "the saved tier stays";
   }
-  EXPECT_TRUE(Until([&] { return TraceHas(std::string(R"("result":")") + c.geoResult + "\""); }))
+  EXPECT_TRUE(WaitFor([&] { return TraceHas(std::string(R"("result":")") + c.geoResult + "\""); }))
       << trace.str();
   EXPECT_EQ(TraceHas(kConfigured), data().CountryCode == "DE");
   EXPECT_EQ(server.Log().find(kPassword), std::string::npos);
@@ -137,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"Sheet429", {"--fault", "sheet:429"}, "success", nullptr, true},
         ServerCase{"SheetHangs", {"--fault", "sheet:hang"}, "success", nullptr, true},
         ServerCase{"SheetResets", {"--fault", "sheet:reset"}, "success", nullptr, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rebound::testing::CaseName());
 
 }  // namespace
 }  // namespace game::testing

@@ -4,10 +4,10 @@
 // waiting for the chain.
 #include <cmath>
 #include <optional>
-#include <sstream>
 
 #include "game/data/DataManager.h"
 #include "support/GameFixture.h"
+#include "support/NamedCase.h"
 #include "support/PlayerFiles.h"
 
 namespace game::testing {
@@ -16,6 +16,7 @@ namespace {
 using rebound::Device;
 using rebound::GeoIpDouble;
 using rebound::SheetConnectorDouble;
+using rebound::testing::NumberField;
 using Answer = rebound::GeoIpService::Answer;
 using Entries = std::vector<std::pair<std::string, int>>;
 
@@ -105,26 +106,10 @@ class AdConfigTest : public GameTest {
       return SheetConnectorDouble::ReplyTo(r, *texts);
     };
   }
-  // Frames until `done` holds, at most `limit` seconds of game time.
-  template <class F>
-  void RunUntil(F done, double limit = 30) {
-    for (const double end = ctx.time.time + limit; !done() && ctx.time.time < end;) Frames(1);
-  }
   void AnswerGeo(const Answer& a) {
     ASSERT_TRUE(geo().Release(a)) << "no geo-IP request is waiting";
     RunUntil([&] { return Count("adconfig") > 0 || Count("geoip") > 0; }, 1);
     Frames(5);  // the tables' answers
-  }
-  std::vector<std::string> Lines(const std::string& event) const {
-    std::vector<std::string> out;
-    std::istringstream in(trace.str());
-    for (std::string line; std::getline(in, line);)
-      if (line.find("\"event\":\"" + event + "\"") != std::string::npos) out.push_back(line);
-    return out;
-  }
-  static double Field(const std::string& line, const std::string& key) {
-    const size_t at = line.find("\"" + key + "\":");
-    return at == std::string::npos ? NAN : std::stod(line.substr(at + key.size() + 3));
   }
   void ExpectFlags(bool set) {
     EXPECT_EQ(data().IsAdsDataLoadComplete, set);
@@ -188,7 +173,7 @@ TEST_P(TierRows, BuildTheListsHighestFirst) {
   EXPECT_EQ(Pairs(data().PanelAdsDataList), c.interstitial);
   EXPECT_EQ(Pairs(data().BannerAdsDataList), c.banner);
   ExpectFlags(true);
-  const std::vector<std::string> lines = Lines("adconfig");
+  const std::vector<std::string> lines = Events("adconfig");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\"tier\":" + std::to_string(c.tier) + ",\"country\":\"KR\""), std::string::npos);
 }
@@ -225,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"FA", 100}},
                                {{"GA", 100}},
                                {{"FA", 20}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rebound::testing::CaseName());
 
 TEST_F(AdConfigTest, TheDebugLineAndTheTraceShowTheListsAndTheSaveKeepsTheTier) {
   Serve(std::vector<std::string>{Array({CountryRow("KR", 1)})}, std::vector<std::string>{Array(GaFa(1))});
@@ -316,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "answer text 0 is an object"},
         SplitCase{"AnArrayOfNumbers", {"[1,2]"}, {}, "answer text 0: element 0 is a number"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rebound::testing::CaseName());
 
 // A key of another type than its field's leaves the field's default.
 TEST_F(AdConfigTest, AKeyOfTheWrongTypeLeavesItsDefault) {
@@ -412,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                 std::vector<std::string>{Array(WithOtherTiers({}))}, false, 1, "success", nullptr},
         EndCase{
             "TheConnectorNeverAnswers", GeoIpDouble::Success("KR"), {}, {}, false, 0, "success", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rebound::testing::CaseName());
 
 // Answers that are tried again, after a pause of game time that grows.
 struct RetryCase {
@@ -456,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"NotAnObject", GeoIpDouble::Ok(R"(["success"])"), "unreadable", true,
                   "<color=cyan>Could not get geo data: </color>geo-IP answer: an array, not an object"},
         RetryCase{"RateLimitedWithoutRetryAfter", Status(429, ""), "429", false, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    rebound::testing::CaseName());
 
 TEST_F(AdConfigTest, UnsuccessfulAnswersWaitLongerEachTimeUpToAMinuteWithoutACountLimit) {
   Serve(std::vector<std::string>{Array({CountryRow("KR", 1)})}, std::vector<std::string>{Array(GaFa(1))});
@@ -469,14 +454,14 @@ TEST_F(AdConfigTest, UnsuccessfulAnswersWaitLongerEachTimeUpToAMinuteWithoutACou
   ExpectFlags(false);
   RunUntil([&] { return data().IsAdsDataLoadComplete; }, 1);
   ExpectFlags(true);
-  const std::vector<std::string> lines = Lines("geoip");
+  const std::vector<std::string> lines = Events("geoip");
   ASSERT_EQ(lines.size(), 9u);
   const std::vector<double> pauses{1, 2, 4, 8, 16, 32, 64, 64};
   for (size_t i = 0; i < pauses.size(); ++i) {
-    EXPECT_EQ(Field(lines[i], "attempt"), static_cast<double>(i + 1));
-    EXPECT_EQ(Field(lines[i], "pause"), pauses[i]) << lines[i];
+    EXPECT_EQ(NumberField(lines[i], "attempt"), static_cast<double>(i + 1));
+    EXPECT_EQ(NumberField(lines[i], "pause"), pauses[i]) << lines[i];
     // The next attempt's answer comes a pause and a frame or two (request, answer) later.
-    EXPECT_NEAR(Field(lines[i + 1], "t") - Field(lines[i], "t"), pauses[i] + 2.0 / 60, 1.5 / 60)
+    EXPECT_NEAR(NumberField(lines[i + 1], "t") - NumberField(lines[i], "t"), pauses[i] + 2.0 / 60, 1.5 / 60)
         << lines[i + 1];
   }
   EXPECT_NE(lines[2].find(R"("result":"429")"), std::string::npos);
@@ -496,9 +481,9 @@ TEST_P(RateLimited, WaitsTheServersRetryAfterWithinBounds) {
   const RetryAfterCase& c = GetParam();
   ASSERT_TRUE(geo().Release(Status(429, "Too Many Requests", c.retryAfter)));
   RunUntil([&] { return Count("geoip") > 0; }, 1);
-  const std::vector<std::string> lines = Lines("geoip");
+  const std::vector<std::string> lines = Events("geoip");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(Field(lines[0], "pause"), c.pause) << lines[0];
+  EXPECT_EQ(NumberField(lines[0], "pause"), c.pause) << lines[0];
   if (c.pause > 60) return;  // the bound is in the trace; no need to wait it out
   Seconds(c.pause - 0.1);
   EXPECT_EQ(geo().requests, 1);
@@ -512,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(RetryAfter, RateLimited,
                                            RetryAfterCase{"Absent", -1, 1},
                                            RetryAfterCase{"NotANumber", NAN, 1},
                                            RetryAfterCase{"HugeIsCappedAtTenMinutes", 1e12, 600}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         rebound::testing::CaseName());
 
 TEST_F(AdConfigTest, ARequestOverTenSecondsStartsAnotherAndItsLateAnswerIsStillHandled) {
   Serve(std::vector<std::string>{Array({CountryRow("KR", 1)})}, std::vector<std::string>{Array(GaFa(1))});
@@ -585,15 +570,9 @@ TEST_P(BootWaits, TheTitleOpensOnTime) {
   }
   RunUntil([&] { return ctx.activeScene() == "Main"; }, 20);
   ASSERT_EQ(ctx.activeScene(), "Main");
-  double loading = -1, main = -1, config = -1;
-  std::istringstream in(trace.str());
-  for (std::string line; std::getline(in, line);) {
-    if (loading < 0 && line.find(R"("text":"DATA LOADING...")") != std::string::npos)
-      loading = Field(line, "t");
-    if (main < 0 && line.find(R"("event":"scene","name":"Main")") != std::string::npos)
-      main = Field(line, "t");
-    if (config < 0 && line.find(R"("event":"adconfig")") != std::string::npos) config = Field(line, "t");
-  }
+  const double loading = TimeOf(R"("text":"DATA LOADING...")");
+  const double main = TimeOf(R"("event":"scene","name":"Main")");
+  const double config = TimeOf(R"("event":"adconfig")");
   ASSERT_GT(loading, 0);
   if (c.switchAfter < 0) {
     ASSERT_GT(config, loading + 5);
@@ -610,7 +589,7 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, BootWaits,
                                            BootCase{"AfterSevenSeconds", 8 * 60, true, -1},
                                            BootCase{"GeoIpNeverAnswers", -1, true, 10.0},
                                            BootCase{"TheTablesNeverAnswer", 0, false, 10.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         rebound::testing::CaseName());
 
 // A later launch that ends without configuration keeps the boot's short wait.
 class ConfiguredEarlier : public AdConfigTest {

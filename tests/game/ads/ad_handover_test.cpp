@@ -21,8 +21,7 @@ class AdHandOverTest : public AdsTest {
   // Steps frames while the double's thread raises what it was handed, then one more frame for
   // what it posted last. Bounded: a thread that never finishes fails the test instead of hanging.
   void FramesUntilRaised() {
-    for (int i = 0; i < 100000 && !admob().Idle(); ++i) Frame();
-    ASSERT_TRUE(admob().Idle());
+    ASSERT_TRUE(FramesUntil([&] { return admob().Idle(); }, 100000));
     Frames(1);
   }
 };

@@ -272,11 +272,6 @@ class SoundManagerWithoutContentTest : public EngineTest {
     s->Initialize();
     return s;
   }
-  bool LogHas(const std::string& text) const {
-    for (const std::string& line : ctx.log.Captured())
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
 };
 
 TEST_F(SoundManagerWithoutContentTest, MissingClipsPlayAsSilenceAndAreReleased) {

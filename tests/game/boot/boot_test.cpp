@@ -2,10 +2,10 @@
 // returning players and offline starts, the bounded wait for the ad configuration, the title
 // jingle and the switch to "Main".
 #include <algorithm>
-#include <sstream>
 
 #include "game/data/DataManager.h"
 #include "support/GameFixture.h"
+#include "support/NamedCase.h"
 #include "support/PlayerFiles.h"
 
 namespace game::testing {
@@ -46,28 +46,16 @@ class BootTest : public GameTest {
   PlayGamesDouble& games() { return static_cast<PlayGamesDouble&>(*ctx.services.playGames); }
   DataManager& data() { return *DataManager::Instance(); }
 
-  // The game time of the first trace line holding `text`, or -1.
-  double TimeOf(const std::string& text) const {
-    std::istringstream in(trace.str());
-    for (std::string line; std::getline(in, line);) {
-      if (line.find(text) == std::string::npos) continue;
-      const size_t at = line.find("\"t\":");
-      return std::stod(line.substr(at + 4));
-    }
-    return -1;
-  }
   double SwitchTime() const { return TimeOf(R"("event":"scene","name":"Main")"); }
   double DataLoadingTime() const { return TimeOf(R"("text":"DATA LOADING...")"); }
   std::vector<std::string> StatusLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(trace.str());
+    std::vector<std::string> texts;
     const std::string key = R"("event":"status","text":")";
-    for (std::string line; std::getline(in, line);)
-      if (size_t at = line.find(key); at != std::string::npos) {
-        const size_t from = at + key.size();
-        lines.push_back(line.substr(from, line.find('"', from) - from));
-      }
-    return lines;
+    for (const std::string& line : rebound::testing::LinesWith(trace.str(), key)) {
+      const size_t from = line.find(key) + key.size();
+      texts.push_back(line.substr(from, line.find('"', from) - from));
+    }
+    return texts;
   }
   int Authentications() const {
     const auto& calls = const_cast<BootTest*>(this)->games().calls;
@@ -75,7 +63,7 @@ class BootTest : public GameTest {
   }
   // Runs until the scene "Main" is on, at most `limit` seconds of game time.
   void UntilMain(double limit = 20) {
-    for (double t = 0; t < limit && ctx.activeScene() != "Main"; t += 1.0 / 60) Frames(1);
+    RunUntil([&] { return ctx.activeScene() == "Main"; }, limit);
   }
   void UntilTime(double t) {
     while (ctx.time.time < t) Frames(1);
@@ -188,11 +176,7 @@ TEST_P(NewUserSignInFails, ToastsSignsOutRetriesOnceAndBootsOn) {
   const std::vector<std::string> lines = StatusLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Login Failed !"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Login Success !"), 0);
-  std::istringstream in(trace.str());
-  int toasts = 0;
-  for (std::string line; std::getline(in, line);)
-    toasts += line.find(R"("event":"toast","text":"Login Failed !")") != std::string::npos;
-  EXPECT_EQ(toasts, c.loginFailedToasts);
+  EXPECT_EQ(TraceCount(R"("event":"toast","text":"Login Failed !")"), c.loginFailedToasts);
   EXPECT_EQ(data().CurrentLogin, c.retrySucceeds);
   EXPECT_EQ(data().LoggedUser, c.retrySucceeds);
 }
@@ -200,7 +184,7 @@ TEST_P(NewUserSignInFails, ToastsSignsOutRetriesOnceAndBootsOn) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, NewUserSignInFails,
                          ::testing::Values(FailedSignIn{"FailsThenTheRetrySucceeds", true, 1},
                                            FailedSignIn{"CancelledAndTheRetryFailsToo", false, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         rebound::testing::CaseName());
 
 class OfflineStart : public BootTest {
  protected:

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "TestContext.h"
 #include "game/core/FSM.h"
 #include "game/core/Singleton.h"
+#include "support/Session.h"
 
 namespace FSM = game::FSM;
 namespace Singleton = game::Singleton;

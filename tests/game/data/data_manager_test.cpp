@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "engine/platform/Nrbf.h"
+#include "support/NamedCase.h"
 #include "tests/game/data/DataFixture.h"
 
 namespace game::testing {
@@ -98,9 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ListLoadTest,
                          ::testing::Values(ListCase{"three", "1/0/0", {1, 0, 0, 0, 0}},
                                            ListCase{"seven", "1/2/3/4/5/6/7", {1, 2, 3, 4, 5, 6, 7}},
                                            ListCase{"empty", "", {0, 0, 0, 0, 0}}),
-                         [](const ::testing::TestParamInfo<ListCase>& i) {
-                           return std::string(i.param.name);
-                         });
+                         rebound::testing::CaseName());
 
 TEST_F(DataTest, AnEmptyDecryptedRecordGetsTheRecordDefaultsNotTheNewPlayers) {
   rebound::WriteFileAtomic(SavePath(),
@@ -222,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         {std::string(kDefaultAesKey), std::string(kDefaultAesIV)});
                 },
                 "not an int32"}),
-    [](const ::testing::TestParamInfo<BadFile>& i) { return std::string(i.param.name); });
+    rebound::testing::CaseName());
 
 TEST_F(DataTest, ASecondUnreadableFileDoesNotReplaceTheFirstKeptOne) {
   rebound::WriteFileAtomic(SavePath(), "first");

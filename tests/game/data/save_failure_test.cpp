@@ -14,8 +14,7 @@ namespace {
 class SaveFailureTest : public DataTest {
  protected:
   void StartTheGame() {
-    ctx->resources.AddRoot(REBOUND_ASSETS_DIR);
-    ctx->resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
+    session->AddAssetRoots();
     InstallGame(*ctx);
     StartGame(*ctx, FirstScene::Main);
     Frames(2);
@@ -32,8 +31,8 @@ class SaveFailureTest : public DataTest {
   std::string AlertText() { return UIManager::Instance()->label_popup_Alert_desc()->text; }
   int SaveFailuresLogged() const {
     int n = 0;
-    for (const std::string& line : ctx->log.Captured())
-      n += line.find("GameInfo.dat") != std::string::npos && line.find("fail") != std::string::npos;
+    for (const std::string& line : session->LogLines("GameInfo.dat"))
+      n += line.find("fail") != std::string::npos;
     return n;
   }
   void Click(const char* control) {

@@ -1,11 +1,10 @@
 // The save record's JSON text, the list text and the file's four layers.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "engine/platform/Crypto.h"
 #include "engine/platform/Nrbf.h"
 #include "game/data/SaveFile.h"
+#include "support/ReadAll.h"
 #include "support/SaveKeyForTests.h"
 
 namespace game {
@@ -166,8 +165,8 @@ namespace {
 // The fuzz seed "save_full" was made with the openssl command line and Python, independently of
 // our code: our writer must produce it byte for byte, and our reader must read it.
 TEST(SaveFileLayers, MatchesAFileMadeByIndependentTools) {
-  std::ifstream in(std::string(REBOUND_ASSETS_DIR) + "/../tests/fuzz/corpus/save_full", std::ios::binary);
-  std::string seed((std::istreambuf_iterator<char>(in)), {});
+  const std::string seed =
+      rebound::testing::ReadAll(std::string(REBOUND_ASSETS_DIR) + "/../tests/fuzz/corpus/save_full");
   ASSERT_FALSE(seed.empty());
   const std::string file = seed.substr(1);  // the fuzz seed's first byte picks the entry point
   const std::string json = DecodeSaveFile(file, kKey);

@@ -29,8 +29,7 @@ TEST_F(DataTest, AFileOfAnotherKeyIsKeptTheAlertSaysWhereAndTheRightKeyReadsIt) 
   EXPECT_NE(d.LoadAlert.find(DataManager::kUnreadableMessage), std::string::npos) << d.LoadAlert;
   EXPECT_NE(d.LoadAlert.find("kept aside as " + kept), std::string::npos) << d.LoadAlert;
   EXPECT_EQ(d.LoadAlert.find(kOtherKey), std::string::npos) << "the key is shown: " << d.LoadAlert;
-  for (const std::string& line : ctx->log.Captured())
-    EXPECT_EQ(line.find(kOtherKey), std::string::npos) << line;
+  EXPECT_EQ(session->LogLines(kOtherKey), std::vector<std::string>{});
 
   // What a person does next: decode the kept file with the key it was written with.
   std::ostringstream out, err;

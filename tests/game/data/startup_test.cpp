@@ -10,8 +10,7 @@ namespace {
 class StartupTest : public DataTest {
  protected:
   void StartUp() {
-    ctx->resources.AddRoot(REBOUND_ASSETS_DIR);
-    ctx->resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
+    session->AddAssetRoots();
     InstallGame(*ctx);
     StartGame(*ctx);  // the boot scene's set-up runs as it loads
   }

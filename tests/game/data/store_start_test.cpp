@@ -5,6 +5,7 @@
 
 #include "game/data/SaveTool.h"
 #include "game/data/TimeText.h"
+#include "support/NamedCase.h"
 #include "tests/game/data/DataFixture.h"
 
 namespace game::testing {
@@ -48,10 +49,8 @@ TEST_P(SaveKeySettingTest, IsAClearErrorThatTouchesNoFileAndShowsNoSecret) {
   EXPECT_FALSE(rebound::FileExists(SavePath() + ".bad"));
   EXPECT_EQ(ReadAll(folder + "/prefs.json"), prefs);
   EXPECT_EQ(dm().TopScore, 0);
-  for (const std::string& line : ctx->log.Captured()) {
-    if (!c.value.empty()) {
-      EXPECT_EQ(line.find(c.value), std::string::npos) << line;
-    }
+  if (!c.value.empty()) {
+    EXPECT_EQ(session->LogLines(c.value), std::vector<std::string>{});
   }
 
   // The save tool refuses the same settings the same way.
@@ -67,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"iv_missing", "save.aesIV", "", "not set"},
                       KeyCase{"key_short", "save.aesKey", "secret-15-bytes", "must be 16 bytes, it has 15"},
                       KeyCase{"iv_long", "save.aesIV", "secret-is-17-byte", "must be 16 bytes, it has 17"}),
-    [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
+    rebound::testing::CaseName());
 
 // Settings that do not hold the key or the IV at all (not even empty): no built-in pair steps in.
 TEST_F(DataTest, WithoutTheKeySettingsTheStoreDoesNotStart) {

@@ -96,13 +96,8 @@ TEST_F(PlayerTest, RealWallContactsScoreOncePerTouch) {
   StartRun();
   gm().StopTask("ObjectGenerator");  // no obstacles: only the walls
   Seconds(6);
-  const int bottomContacts = [&] {
-    std::istringstream in(trace.str());
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) n += line.find("\"tag\":\"BottomWall\"") != std::string::npos;
-    return n;
-  }();
+  const int bottomContacts =
+      static_cast<int>(rebound::testing::LinesWith(trace.str(), "\"tag\":\"BottomWall\"").size());
   EXPECT_GE(bottomContacts, 2) << "the character bounces on the floor";
   EXPECT_EQ(gm()._currentScore, bottomContacts);
 }

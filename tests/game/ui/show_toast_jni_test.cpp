@@ -5,18 +5,17 @@
 #include "engine/core/Context.h"
 #include "engine/platform/JniBridge.h"
 #include "game/ui/ShowToast.h"
+#include "support/Session.h"
 #include "support/jni/JvmFixture.h"
 
 namespace game {
 namespace {
 
-class ShowToastTest : public ::testing::Test {
+class ShowToastTest : public rebound::testing::EngineTest {
  protected:
   void SetUp() override {
     rebound::test::InstallActivity();
     rebound::test::TakeToasts();
-    ctx.log.SetEcho(false);
-    ctx.log.SetCapture(true);
     ctx.device.platform = "Android";
     ctx.services.java.bridge = std::make_unique<rebound::JniBridge>(rebound::test::Jvm());
   }
@@ -24,7 +23,6 @@ class ShowToastTest : public ::testing::Test {
     rebound::test::DrainUiThread();
     return rebound::test::TakeToasts();
   }
-  rebound::Context ctx;
 };
 
 TEST_F(ShowToastTest, AMessageBecomesAShortToastOnTheUiThreadWithTheApplicationContext) {

@@ -223,11 +223,8 @@ TEST_F(UIManagerWithoutContentTest, MissingTemplatesAreLoggedAndNothingBreaks) {
   EXPECT_EQ(ui->root_UI(), nullptr);
   EXPECT_EQ(ui->root_UI_PlayScoreBoard(), nullptr);
   EXPECT_EQ(ctx.log.ErrorCount(), 2u);
-  int reported = 0;
-  for (const std::string& line : ctx.log.Captured())
-    reported += line.find("UI/UI_Root") != std::string::npos ||
-                line.find("UI/UI_PlayScoreBoard") != std::string::npos;
-  EXPECT_EQ(reported, 2);
+  EXPECT_EQ(LogCount("UI/UI_Root"), 1);
+  EXPECT_EQ(LogCount("UI/UI_PlayScoreBoard"), 1);
 
   ui->SetUIActivity();
   for (bool state : {true, false}) {

@@ -15,9 +15,8 @@
 #include <optional>
 #include <thread>
 
-#include "TestContext.h"
-#include "support/FramesUntil.h"
 #include "support/RefusedPort.h"
+#include "support/Session.h"
 
 namespace rebound {
 namespace {
@@ -85,16 +84,14 @@ class HttpTest : public testing::EngineTest {
 
   // Waits, running no frame, until the worker has posted an answer.
   bool WaitPosted() {
-    for (int i = 0; i < testing::kFramesUntilBound && ctx.mainThread.PendingCount() == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return ctx.mainThread.PendingCount() > 0;
+    return testing::SleepUntil([&] { return ctx.mainThread.PendingCount() > 0; });
   }
 
   // Sends through `client` and runs frames until the answer has come.
   HttpResponse Fetch(HttpRequest r) {
     std::optional<HttpResponse> got;
     client.Send(std::move(r), [&](const HttpResponse& answer) { got = answer; });
-    EXPECT_TRUE(testing::FramesUntil(engine, [&] { return got.has_value(); }));
+    EXPECT_TRUE(WaitFor([&] { return got.has_value(); }));
     return got.value_or(HttpResponse{"no answer", 0, "", -1});
   }
 
@@ -202,10 +199,10 @@ TEST_F(HttpTest, FramesGoOnWhileARequestHangs) {
   r.timeoutSeconds = 0.5;
   client.Send(r, [&](const HttpResponse& answer) { got = answer; });
   const uint64_t before = ctx.time.frameCount;
-  ASSERT_TRUE(testing::FramesUntil(engine, [&] { return Hanging() > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return Hanging() > 0; }));
   Frames(10);  // the server holds the request: frames still run at once
   EXPECT_FALSE(got.has_value());
-  ASSERT_TRUE(testing::FramesUntil(engine, [&] { return got.has_value(); }));
+  ASSERT_TRUE(WaitFor([&] { return got.has_value(); }));
   EXPECT_GE(ctx.time.frameCount - before, 10u);
   EXPECT_NE(got->error.find("timed out"), std::string::npos);
 }
@@ -218,7 +215,7 @@ TEST_F(HttpTest, DestroyingTheClientAbortsAHangingRequestWithoutAnAnswer) {
     r.url = Url("/hang");
     r.timeoutSeconds = 300;
     doomed.Send(r, [&](const HttpResponse&) { called = true; });
-    ASSERT_TRUE(testing::FramesUntil(engine, [&] { return Hanging() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return Hanging() > 0; }));
   }  // the destructor must not wait for the server
   Frames(3);
   EXPECT_FALSE(called);
@@ -262,7 +259,7 @@ class HttpLockstepTest : public HttpTest {
   }
   // Runs frames, with no pause between them, until `n` answers have landed.
   void FramesUntilLanded(size_t n) {
-    for (int i = 0; i < testing::kFramesUntilBound && landed.size() < n; ++i) engine.Frame();
+    FramesUntil([&] { return landed.size() >= n; }, kWaitFrames);
   }
 
   std::vector<Sent> landed;
@@ -318,9 +315,7 @@ TEST_F(HttpLockstepTest, DestroyingTheClientDropsHeldAnswersWithoutWaiting) {
       doomed.Send(r, [&](const HttpResponse&) { called = true; });
     }
     // One answer held and filled, one still on the network: no frame has made either due.
-    for (int i = 0; i < testing::kFramesUntilBound && (ctx.mainThread.FilledHeldCount() < 1 || Hanging() < 1);
-         ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    testing::SleepUntil([&] { return ctx.mainThread.FilledHeldCount() >= 1 && Hanging() >= 1; });
     ASSERT_EQ(ctx.mainThread.FilledHeldCount(), 1u);
     ASSERT_EQ(Hanging(), 1);
   }
@@ -363,7 +358,7 @@ TEST_F(HttpsTest, ASelfSignedCertificateIsRefused) {
   HttpRequest r;
   r.url = "https://127.0.0.1:" + std::to_string(port) + "/";
   client.Send(r, [&](const HttpResponse& answer) { got = answer; });
-  EXPECT_TRUE(testing::FramesUntil(engine, [&] { return got.has_value(); }));
+  EXPECT_TRUE(WaitFor([&] { return got.has_value(); }));
   server.stop();
   thread.join();
   X509_free(cert);

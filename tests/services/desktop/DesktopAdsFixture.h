@@ -1,33 +1,26 @@
-// A context with the build's settings and the desktop ad backends, stepped on the fixed 60 fps
-// clock; controls are worked by scripted clicks or by taps through the window's pointer, and
-// what the networks report is recorded with the frame it reached the main thread in.
+// A session (support/Session.h) with the desktop ad backends: controls are worked by scripted
+// clicks or by taps through the window's pointer, and what the networks report is recorded with
+// the frame it reached the main thread in.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "engine/core/Context.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/services/desktop/HouseAds.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
 #include "support/FrameInput.h"
+#include "support/Session.h"
 
 namespace rebound::testing {
 
-// One run: a context of its own (sessions live one inside another, never overlapping otherwise).
-struct AdsSession {
-  explicit AdsSession(uint32_t seed = 7) : engine(ctx, std::make_unique<FixedClock>(60.0f)) {
-    ctx.log.SetEcho(false);
-    ctx.log.SetCapture(true);
+struct AdsSession : Session {
+  explicit AdsSession(uint32_t seed = 7) {
     ctx.random.Seed(seed);
-    ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
     InstallUiClickRouting(ctx);
   }
   // Settings first, then the backends, as the app does.
@@ -36,9 +29,6 @@ struct AdsSession {
     InstallDesktopAds(ctx);
   }
 
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine.Frame();
-  }
   // A scripted "click NAME" in the next frame.
   void Click(const std::string& name) {
     FrameWithInput(engine, [&](Input& in) { in.QueueClick(name); });
@@ -72,14 +62,7 @@ struct AdsSession {
     notes.push_back(std::to_string(ctx.time.frameCount) + " " + what);
   }
   std::vector<std::string> Take() { return std::exchange(notes, {}); }
-  bool LogHas(const std::string& text) const {
-    for (const std::string& line : ctx.log.Captured())
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
 
-  Context ctx;
-  Engine engine;
   Pointer pointer;
   std::vector<std::string> notes;
   const std::thread::id mainThread = std::this_thread::get_id();

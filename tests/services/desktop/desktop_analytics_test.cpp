@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/services/desktop/DesktopAnalytics.h"
+#include "support/ReadAll.h"
 #include "support/TempFolder.h"
 
 namespace rebound {
@@ -48,9 +49,7 @@ TEST_F(AnalyticsFileTest, EachCallIsOneJsonLineInOrderWithItsMapOrdered) {
   EXPECT_EQ(lines[2]["logLevel"], "verbose");
   EXPECT_EQ(lines[0]["time"].get<std::string>().size(), 19u);  // yyyy-MM-dd HH:mm:ss
   // The API key is a secret: never written.
-  std::ifstream raw(path);
-  const std::string all((std::istreambuf_iterator<char>(raw)), {});
-  EXPECT_EQ(all.find("ABCDEFGHIJ0123456789"), std::string::npos);
+  EXPECT_EQ(testing::ReadAll(path).find("ABCDEFGHIJ0123456789"), std::string::npos);
 }
 
 TEST_F(AnalyticsFileTest, RotatesWhenTheNextLineWouldPassTheBound) {

@@ -12,14 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Context.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Settings.h"
 #include "engine/services/desktop/DesktopPlayGames.h"
 #include "engine/ui/Widgets.h"
 #include "support/FrameInput.h"
+#include "support/Session.h"
 #include "support/TempFolder.h"
 
 namespace rebound {
@@ -30,15 +28,11 @@ using S = PlayGamesClient::Status;
 using Sel = PlayGamesClient::SelectStatus;
 using Policy = PlayGamesClient::ConflictPolicy;
 
-// One run of the app on a data folder: a fresh context with the build's settings.
-struct Session {
-  Session(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& settings)
-      : engine(ctx, std::make_unique<FixedClock>(60.0f)) {
-    ctx.log.SetEcho(false);
-    ctx.log.SetCapture(true);
-    ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
+// One launch of the app on a data folder that outlives it, with the desktop backend.
+struct Launch : testing::Session {
+  Launch(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& settings)
+      : Session(nullptr, folder) {
     for (const auto& [k, v] : settings) ctx.settings.ApplyAssignment(k + "=" + v);
-    ctx.dataFolder = folder;
     InstallUiClickRouting(ctx);
     auto backend = std::make_unique<DesktopPlayGames>(ctx);
     games = backend.get();
@@ -46,12 +40,6 @@ struct Session {
     games->Configure(true, true);
   }
 
-  // Frames until `done` holds, at most `limit` of them (a bounded wait, never a sleep).
-  template <class F>
-  bool FramesUntil(F&& done, int limit = 600) {
-    for (int i = 0; i < limit && !done(); ++i) engine.Frame();
-    return done();
-  }
   void Click(const std::string& name) {
     testing::FrameWithInput(engine, [&](Input& in) { in.QueueClick(name); });
   }
@@ -120,14 +108,6 @@ struct Session {
       if (t.find(text) != std::string::npos) return true;
     return false;
   }
-  bool LogHas(const std::string& text) const {
-    for (const std::string& l : ctx.log.Captured())
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-
-  Context ctx;
-  Engine engine;
   DesktopPlayGames* games = nullptr;
   std::thread::id mainThread = std::this_thread::get_id();
   int offMain = 0;
@@ -135,26 +115,26 @@ struct Session {
 
 class DesktopPlayGamesTest : public ::testing::Test {
  protected:
-  Session& Start(std::vector<std::pair<std::string, std::string>> settings = {}) {
-    session.reset();  // one context at a time, on the same folder
-    session = std::make_unique<Session>(folder.string(), settings);
-    return *session;
+  Launch& Start(std::vector<std::pair<std::string, std::string>> settings = {}) {
+    launch.reset();  // one context at a time, on the same folder
+    launch = std::make_unique<Launch>(folder.string(), settings);
+    return *launch;
   }
   std::string Path(const std::string& rel) const { return folder.string() + "/playgames/" + rel; }
   void TearDown() override {
-    if (session) {
-      EXPECT_EQ(session->offMain, 0) << "an answer came off the main thread";
+    if (launch) {
+      EXPECT_EQ(launch->offMain, 0) << "an answer came off the main thread";
     }
   }
 
   testing::TempFolder folder{"playgames"};
-  std::unique_ptr<Session> session;
+  std::unique_ptr<Launch> launch;
 };
 
 // The game's ids, as the build's settings give them to the catalogue.
 std::string GameId(const std::string& constant) {
   rebound::Settings settings;
-  settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
+  testing::LoadShippedSettings(settings);
   return settings.Get("GPGSIds." + constant);
 }
 const std::string kJogger = GameId("achievement_jogger");
@@ -178,7 +158,7 @@ TEST_F(DesktopPlayGamesTest, SignInAnswersTheSettingsOutcomeOnlyAfterItsDelay) {
     SCOPED_TRACE(std::string(c.outcome) + " after " + std::to_string(c.seconds));
     std::vector<std::pair<std::string, std::string>> settings{{"games.signIn", c.outcome}};
     if (c.delay) settings.emplace_back("games.signInDelay", c.delay);
-    Session& s = Start(settings);
+    Launch& s = Start(settings);
     s.engine.Frame();
     const double askedAt = s.ctx.time.unscaledTime;
     std::optional<bool> ok;
@@ -208,7 +188,7 @@ TEST_F(DesktopPlayGamesTest, SignInAnswersTheSettingsOutcomeOnlyAfterItsDelay) {
 }
 
 TEST_F(DesktopPlayGamesTest, AchievementsAndTheBestScorePersistAndShowOnTheirScreens) {
-  Session& first = Start();
+  Launch& first = Start();
   ASSERT_TRUE(first.SignIn());
   const std::string player = first.games->PlayerId();
   EXPECT_TRUE(first.Report([&](auto d) { first.games->ReportProgress(kJogger, 100, d); }));
@@ -216,7 +196,7 @@ TEST_F(DesktopPlayGamesTest, AchievementsAndTheBestScorePersistAndShowOnTheirScr
   EXPECT_TRUE(first.Report([&](auto d) { first.games->ReportScore(120, kTopScore, d); }));
   EXPECT_TRUE(first.Report([&](auto d) { first.games->ReportScore(80, kTopScore, d); }));
 
-  Session& second = Start();
+  Launch& second = Start();
   EXPECT_FALSE(second.ctx.world.Find("gamesScreen"));
   second.games->ShowAchievementsUI();
   second.engine.RunSeconds(1);
@@ -246,7 +226,7 @@ TEST_F(DesktopPlayGamesTest, AchievementsAndTheBestScorePersistAndShowOnTheirScr
 }
 
 TEST_F(DesktopPlayGamesTest, ASavedGameCommitsReadsBackAndPersists) {
-  Session& first = Start();
+  Launch& first = Start();
   ASSERT_TRUE(first.SignIn());
   auto [openStatus, game] = first.Open("ZandleSavedData");
   ASSERT_EQ(openStatus, S::Success);
@@ -263,7 +243,7 @@ TEST_F(DesktopPlayGamesTest, ASavedGameCommitsReadsBackAndPersists) {
   EXPECT_EQ(written.description, "Saved game at 14:30");
   EXPECT_GT(written.modifiedUnixSeconds, 0);
 
-  Session& second = Start();
+  Launch& second = Start();
   ASSERT_TRUE(second.SignIn());
   auto [again, reopened] = second.Open("ZandleSavedData");
   ASSERT_EQ(again, S::Success);
@@ -282,12 +262,19 @@ void Store(const std::string& folder, const std::string& name, int64_t modified,
       nlohmann::json{{"description", "desc " + name}, {"playedSeconds", 60}, {"modified", modified}}.dump());
 }
 
+// Three saved games, stored out of the order of their times: "older", "newest", "middle".
+void StoreThreeGames(const std::string& folder) {
+  Store(folder, "older", 100, "o");
+  Store(folder, "newest", 300, "n");
+  Store(folder, "middle", 200, "m");
+}
+
 struct ChooserAnswer {
   std::optional<Sel> status;
   PlayGamesClient::SavedGame game;
 };
 
-void AskChooser(Session& s, PlayGamesClient::ChooserOptions o, ChooserAnswer& answer) {
+void AskChooser(Launch& s, PlayGamesClient::ChooserOptions o, ChooserAnswer& answer) {
   s.games->ShowSelectSavedGameUI(o, [&s, &answer](Sel st, PlayGamesClient::SavedGame g) {
     s.OnMain();
     answer.status = st;
@@ -297,10 +284,8 @@ void AskChooser(Session& s, PlayGamesClient::ChooserOptions o, ChooserAnswer& an
 }
 
 TEST_F(DesktopPlayGamesTest, TheChooserListsTheNewestGamesAndAnswersThePick) {
-  Store(folder.string(), "older", 100, "o");
-  Store(folder.string(), "newest", 300, "n");
-  Store(folder.string(), "middle", 200, "m");
-  Session& s = Start();
+  StoreThreeGames(folder.string());
+  Launch& s = Start();
   ASSERT_TRUE(s.SignIn());
   ChooserAnswer answer;
   AskChooser(s, {"Select slot to load ", 2, false, false}, answer);
@@ -324,10 +309,8 @@ TEST_F(DesktopPlayGamesTest, TheChooserListsTheNewestGamesAndAnswersThePick) {
 }
 
 TEST_F(DesktopPlayGamesTest, TheChooserDeletesAGameClosesAndCreatesWhenAllowed) {
-  Store(folder.string(), "older", 100, "o");
-  Store(folder.string(), "newest", 300, "n");
-  Store(folder.string(), "middle", 200, "m");
-  Session& s = Start();
+  StoreThreeGames(folder.string());
+  Launch& s = Start();
   ASSERT_TRUE(s.SignIn());
   ChooserAnswer answer;
   AskChooser(s, {"Select slot to save ", 2, false, true}, answer);
@@ -364,11 +347,11 @@ TEST_F(DesktopPlayGamesTest, ADamagedProfileIsKeptAsideAndANewPlayerStarts) {
   };
   for (const std::string& text : bad) {
     SCOPED_TRACE(text);
-    session.reset();
+    launch.reset();
     fs::remove_all(folder.path() / "playgames");
     CreateDirectories(Path(""));
     WriteFileAtomic(Path("profile.json"), text);
-    Session& s = Start();
+    Launch& s = Start();
     ASSERT_TRUE(s.SignIn());
     EXPECT_TRUE(s.LogHas("is damaged"));
     EXPECT_EQ(ReadTextFile(Path("profile.json.bad")).value_or(""), text) << "kept whole";
@@ -388,9 +371,9 @@ TEST_F(DesktopPlayGamesTest, FailuresFollowTheSettingAndChangeNothing) {
       {"none", false, false}, {"reports", true, false}, {"savedGames", false, true}, {"all", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fail);
-    session.reset();
+    launch.reset();
     fs::remove_all(folder.path() / "playgames");
-    Session& s = Start({{"games.fail", c.fail}});
+    Launch& s = Start({{"games.fail", c.fail}});
     ASSERT_TRUE(s.SignIn());
     EXPECT_EQ(s.Report([&](auto d) { s.games->ReportProgress(kJogger, 100, d); }), !c.reportsFail);
     EXPECT_EQ(s.Report([&](auto d) { s.games->ReportScore(5, kTopScore, d); }), !c.reportsFail);
@@ -419,7 +402,7 @@ TEST_F(DesktopPlayGamesTest, FailuresFollowTheSettingAndChangeNothing) {
 }
 
 TEST_F(DesktopPlayGamesTest, RequestsFailClearlyWhenSignedOutOrGivenBadInput) {
-  Session& s = Start();
+  Launch& s = Start();
   EXPECT_FALSE(s.Report([&](auto d) { s.games->ReportProgress(kJogger, 100, d); }));
   EXPECT_EQ(s.Open("ZandleSavedData").first, S::AuthenticationError);
   ChooserAnswer answer;

@@ -8,12 +8,12 @@
 
 #include "engine/services/desktop/DesktopToast.h"
 #include "engine/ui/Widgets.h"
-#include "support/PresentationFixture.h"
+#include "support/Session.h"
 
 namespace rebound::testing {
 namespace {
 
-class ToastOverlayTest : public PresentationTest {
+class ToastOverlayTest : public EngineTest {
  protected:
   GameObject* Root() const { return ctx.world.Find("Toast"); }  // active objects only
   // The label's text while the overlay is up, or nullptr.

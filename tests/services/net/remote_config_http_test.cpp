@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "TestContext.h"
 #include "engine/services/net/HttpGeoIp.h"
 #include "engine/services/net/HttpSheetConnector.h"
 #include "support/DevServer.h"
-#include "support/FramesUntil.h"
+#include "support/Session.h"
 #include "support/TempFolder.h"
 
 namespace rebound {
@@ -25,10 +24,7 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 
 class RemoteConfigHttpTest : public testing::EngineTest {
  protected:
-  RemoteConfigHttpTest() {
-    ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
-    defaults_ = ctx.settings;
-  }
+  RemoteConfigHttpTest() : defaults_(ctx.settings) {}
 
   // A server with `args`, the build's settings pointing at it, then `settings` on top.
   testing::DevServer& Serve(std::vector<std::string> args, const Settings& settings = {}) {
@@ -41,16 +37,11 @@ class RemoteConfigHttpTest : public testing::EngineTest {
     return *server;
   }
 
-  std::vector<std::string> ConnectorLines() const {
-    std::vector<std::string> lines;
-    for (const std::string& l : ctx.log.Captured())
-      if (l.find("sheet connector: ") != std::string::npos) lines.push_back(l);
-    return lines;
-  }
+  std::vector<std::string> ConnectorLines() const { return LogLines("sheet connector: "); }
 
   void ExpectNoPasswordAnywhere() const {
     EXPECT_EQ(server->Log().find(kPassword), std::string::npos) << server->Log();
-    for (const std::string& l : ctx.log.Captured()) EXPECT_EQ(l.find(kPassword), std::string::npos) << l;
+    EXPECT_EQ(LogLines(kPassword), std::vector<std::string>{});
   }
 
   std::unique_ptr<testing::DevServer> server;
@@ -118,7 +109,7 @@ TEST_F(RemoteConfigHttpTest, ConnectorAnswersOrLogsOneLineForEachFault) {
       heard.push_back({q, tables, data});
     });
     connector.GetObjects("CountryCodes", "ISO_CODES_1", "KR");
-    ASSERT_TRUE(testing::FramesUntil(engine, [&] { return !heard.empty() || !ConnectorLines().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !heard.empty() || !ConnectorLines().empty(); }));
     Frames(2);  // nothing more comes
     if (c.answered) {
       ASSERT_EQ(heard.size(), 1u);
@@ -144,7 +135,7 @@ TEST_F(RemoteConfigHttpTest, ConnectorReadsWholeTablesAndReportsMissingOnes) {
   connector.AddListener([&](auto q, const auto& t, const auto& d) { first.push_back({q, t, d}); });
   connector.AddListener([&](auto q, const auto& t, const auto& d) { second.push_back({q, t, d}); });
   connector.GetTable("AdsProcess");
-  ASSERT_TRUE(testing::FramesUntil(engine, [&] { return !first.empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !first.empty(); }));
   ASSERT_EQ(second.size(), 1u);  // every listener hears every answer
   EXPECT_EQ(first[0].query, SheetConnector::Query::GetTable);
   EXPECT_EQ(first[0].tables, std::vector<std::string>{"AdsProcess"});
@@ -155,7 +146,7 @@ TEST_F(RemoteConfigHttpTest, ConnectorReadsWholeTablesAndReportsMissingOnes) {
   EXPECT_TRUE(first[0].data[0].ends_with("}]"));
 
   connector.GetTable("Nope");
-  ASSERT_TRUE(testing::FramesUntil(engine, [&] { return !ConnectorLines().empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !ConnectorLines().empty(); }));
   EXPECT_NE(ConnectorLines()[0].find("getTable \"Nope\": HTTP status 404"), std::string::npos);
   EXPECT_EQ(first.size(), 1u);
   ExpectNoPasswordAnywhere();
@@ -187,7 +178,7 @@ TEST_F(RemoteConfigHttpTest, GeoIpDeliversEachFaultAsItCame) {
     HttpGeoIp geo(ctx, c.timeout);
     std::optional<GeoIpService::Answer> got;
     geo.Get([&](const GeoIpService::Answer& a) { got = a; });
-    ASSERT_TRUE(testing::FramesUntil(engine, [&] { return got.has_value(); }));
+    ASSERT_TRUE(WaitFor([&] { return got.has_value(); }));
     if (c.error.empty()) {
       EXPECT_EQ(got->error, "");
     } else {
@@ -210,7 +201,7 @@ TEST_F(RemoteConfigHttpTest, FaultsOfOneEndpointTakeTurnsAndTheLastStays) {
   for (int i = 0; i < 4; ++i) {
     std::optional<GeoIpService::Answer> got;
     geo.Get([&](const GeoIpService::Answer& a) { got = a; });
-    ASSERT_TRUE(testing::FramesUntil(engine, [&] { return got.has_value(); }));
+    ASSERT_TRUE(WaitFor([&] { return got.has_value(); }));
     statuses.push_back(got->httpStatus);
     results.push_back(got->body.find("\"success\"") != std::string::npos ? "success" : "fail");
   }
@@ -227,7 +218,7 @@ TEST_F(RemoteConfigHttpTest, DestroyingTheBackendsWhileTheServerHangsEndsAtOnceW
     connector.AddListener([&](auto, const auto&, const auto&) { called = true; });
     geo.Get([&](const GeoIpService::Answer&) { called = true; });
     connector.GetTable("AdsProcess");
-    ASSERT_TRUE(testing::FramesUntil(engine, [&] {
+    ASSERT_TRUE(WaitFor([&] {
       const std::string log = server->Log();
       return log.find("/geoip") != std::string::npos && log.find("/sheet") != std::string::npos;
     }));
