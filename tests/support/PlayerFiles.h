@@ -29,6 +29,19 @@ inline GameInfoData ReadSave(const std::string& dataFolder) {
   return GameInfoFromJson(DecodeSaveFile(rebound::testing::ReadAll(dataFolder + "/GameInfo.dat"), key));
 }
 
+// A player who has been configured before: tier 2 in KR with a video share of 40;
+// `firstAdsDataLoad`: an earlier run handled the ad configuration.
+inline GameInfoData ConfiguredBefore(bool firstAdsDataLoad) {
+  GameInfoData r;
+  r.LoggedUser = true;
+  r.CountryCode = "KR";
+  r.CurrentAdsTearNumber = 2;
+  r.AdsVideoPercent = 40;
+  r.FirstAdsDataLoadComplete = firstAdsDataLoad;
+  r.AchievementsClearListString = "0/0/0/0/0";
+  return r;
+}
+
 inline rebound::PlayGamesDouble& InstallPlayGamesDouble(rebound::Context& ctx) {
   auto games = std::make_unique<rebound::PlayGamesDouble>(ctx.mainThread);
   rebound::PlayGamesDouble& ref = *games;

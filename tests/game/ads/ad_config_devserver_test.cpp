@@ -57,13 +57,7 @@ class ChainAgainstTheDevServer : public ::testing::WithParamInterface<ServerCase
         GameTest(
             7,
             [this](const std::string& dir) {
-              GameInfoData r;
-              r.LoggedUser = true;
-              r.CountryCode = "KR";
-              r.CurrentAdsTearNumber = 2;
-              r.AdsVideoPercent = 40;
-              r.AchievementsClearListString = "0/0/0/0/0";
-              WriteSave(dir, r);
+              WriteSave(dir, ConfiguredBefore(false));
               ctx.device.reachabilityMode = rebound::Device::ReachabilityMode::Online;
               ctx.settings.Set("ads.geoIpUrl", server.Url("/geoip"));
               ctx.settings.Set("ads.sheetUrl", server.Url("/sheet"));

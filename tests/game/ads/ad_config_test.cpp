@@ -64,18 +64,6 @@ struct Launch {
   FirstScene first = FirstScene::Main;
 };
 
-// A player who has been configured before: tier 2 in KR with a video share of 40.
-GameInfoData ConfiguredBefore(bool firstAdsDataLoad) {
-  GameInfoData r;
-  r.LoggedUser = true;
-  r.CountryCode = "KR";
-  r.CurrentAdsTearNumber = 2;
-  r.AdsVideoPercent = 40;
-  r.FirstAdsDataLoadComplete = firstAdsDataLoad;
-  r.AchievementsClearListString = "0/0/0/0/0";
-  return r;
-}
-
 class AdConfigTest : public GameTest {
  protected:
   // The geo-IP lookup holds every request until the test answers it (or scripts answers); the
