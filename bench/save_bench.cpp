@@ -15,7 +15,7 @@
 #include "engine/platform/Files.h"
 #include "game/data/DataManager.h"
 #include "game/data/SaveFile.h"
-#include "tests/data/SaveKeyForTests.h"
+#include "tests/support/SaveKeyForTests.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "support/ReadAll.h"
 
 extern char** environ;
 
@@ -139,10 +139,7 @@ inline AppResult RunApp(const std::vector<std::string>& args, const std::string&
     r.status = p.Wait();
     r.err = p.Stderr();
   }
-  std::ifstream in(outFile, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  r.out = ss.str();
+  r.out = ReadAll(outFile);
   return r;
 }
 

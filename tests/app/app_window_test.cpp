@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppProcess.h"
 #include "support/TempFolder.h"
+#include "tests/app/AppProcess.h"
 
 namespace rebound::testing {
 namespace {

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "support/DevServer.h"
+#include "support/ReadAll.h"
 #include "support/RefusedPort.h"
 #include "support/TempFolder.h"
 #include "tests/app/AppProcess.h"
@@ -25,15 +24,12 @@ class HeadlessNetworkTest : public ::testing::Test {
                                 "--set", "ads.sheetUrl=" + base + "/sheet"},
                                config.string(), scratch.string());
     EXPECT_EQ(r.status, 0) << r.err;
-    std::ifstream in(trace, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    EXPECT_NE(ss.str().find("\"event\":\"scene\""), std::string::npos) << name << ": no trace";
+    const std::string text = ReadAll(trace);
+    EXPECT_NE(text.find("\"event\":\"scene\""), std::string::npos) << name << ": no trace";
     // The run did ask the network: the chain's lookup and its end are in the trace.
-    EXPECT_NE(ss.str().find("\"event\":\"geoip\""), std::string::npos) << name << ": no geo-IP lookup";
-    EXPECT_NE(ss.str().find("\"event\":\"adconfig\""), std::string::npos)
-        << name << ": the chain never ended";
-    return ss.str();
+    EXPECT_NE(text.find("\"event\":\"geoip\""), std::string::npos) << name << ": no geo-IP lookup";
+    EXPECT_NE(text.find("\"event\":\"adconfig\""), std::string::npos) << name << ": the chain never ended";
+    return text;
   }
 
   TempFolder scratch{"rebound-headless-network"};

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "support/ReadAll.h"
 #include "support/TempFolder.h"
 #include "tests/app/AppProcess.h"
 
@@ -17,13 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSecretKey = "QWERTYUIOPASDFGH";  // 16 characters, as the save key needs
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void Write(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -44,7 +37,7 @@ class ReplayAppTest : public ::testing::Test {
                              "--trace", (scratch.path() / "recorded.trace").string()},
                             config.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    return Read(scratch.path() / "recorded.trace");
+    return ReadAll((scratch.path() / "recorded.trace").string());
   }
   std::vector<std::string> Replay(const std::string& data, const std::string& file) {
     return {"--headless", "--replay", file, "--data-dir", (scratch.path() / data).string(), "--trace", "-"};
@@ -59,7 +52,7 @@ class ReplayAppTest : public ::testing::Test {
 TEST_F(ReplayAppTest, AnAutoplayedRunReplaysToTheSameTraceByteForByte) {
   const std::string recorded = RecordAutoplay();
   ASSERT_NE(recorded.find("\"event\":\"score\""), std::string::npos) << "the bot scored nothing";
-  const std::string file = Read(replay);
+  const std::string file = ReadAll(replay);
   EXPECT_NE(file.find("seed 77\n"), std::string::npos) << file;
   EXPECT_NE(file.find("set physics.gravity=-11.5\n"), std::string::npos);
   EXPECT_NE(file.find("set games.signInDelay=0.25\n"), std::string::npos)

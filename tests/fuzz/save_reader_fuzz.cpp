@@ -10,7 +10,7 @@
 #include "engine/base/Utf8.h"
 #include "engine/platform/Nrbf.h"
 #include "game/data/SaveFile.h"
-#include "tests/data/SaveKeyForTests.h"
+#include "tests/support/SaveKeyForTests.h"
 
 namespace {
 

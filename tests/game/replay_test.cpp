@@ -10,16 +10,13 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/Context.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/gameplay/AutoPlayer.h"
 #include "game/ui/UIManager.h"
-#include "support/TempFolder.h"
+#include "support/Session.h"
 
 namespace {
 
@@ -99,16 +96,11 @@ class WindowLikeInput : public rebound::InputSource {
   int overFrames_ = 0;
 };
 
-struct Game {
-  explicit Game(std::unique_ptr<rebound::Clock> clock, uint32_t seed) : engine(ctx, std::move(clock)) {
-    ctx.log.SetEcho(false);
+struct Game : rebound::testing::Session {
+  explicit Game(std::unique_ptr<rebound::Clock> clock, uint32_t seed)
+      : Session(std::move(clock)), defaults(ctx.settings) {
     ctx.random.Seed(seed);
-    ctx.settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");
-    defaults = ctx.settings;
-    ctx.resources.AddRoot(REBOUND_ASSETS_DIR);
-    ctx.resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
-    ctx.dataFolder = data.string();
-    ctx.trace.OpenStream(&trace);
+    AddAssetRoots();
   }
   void Start() {
     game::InstallGame(ctx);
@@ -116,11 +108,7 @@ struct Game {
   }
   ~Game() { ctx.world.DestroyAll(); }
 
-  rebound::testing::TempFolder data{"rebound-replay"};
-  rebound::Context ctx;
-  rebound::Settings defaults;
-  rebound::Engine engine;
-  std::ostringstream trace;
+  const rebound::Settings defaults;
 };
 
 struct Recorded {

@@ -2,12 +2,10 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <set>
 
-#include "GameFixture.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/data/DataManager.h"
@@ -15,6 +13,8 @@
 #include "game/gameplay/ItemComponent.h"
 #include "game/gameplay/ObjectComponent.h"
 #include "game/ui/UIManager.h"
+#include "support/GameFixture.h"
+#include "support/ReadAll.h"
 
 using game::GameManager;
 using game::ItemComponent;
@@ -26,19 +26,6 @@ namespace {
 
 using game::testing::GameTest;
 using Mode = GameManager::ModeStates;
-
-std::vector<double> Times(const std::string& trace, const std::string& event) {
-  std::vector<double> out;
-  std::istringstream in(trace);
-  std::string line;
-  const std::regex t("\"t\":([0-9.e+-]+)");
-  while (std::getline(in, line)) {
-    std::smatch m;
-    if (line.find("\"event\":\"" + event + "\"") != std::string::npos && std::regex_search(line, m, t))
-      out.push_back(std::stod(m[1]));
-  }
-  return out;
-}
 
 class RunTest : public GameTest {
  protected:
@@ -52,8 +39,8 @@ TEST_F(RunTest, TheFirstWaveComesAtHalfASecondAndObstaclesOfAWaveAreFourTenthsAp
   gm().spwanCntArray.fill(3);  // waves of three
   Protect();
   Seconds(2.0);
-  const auto waves = Times(trace.str(), "wave");
-  const auto obstacles = Times(trace.str(), "obstacle");
+  const auto waves = Times("wave");
+  const auto obstacles = Times("obstacle");
   ASSERT_GE(waves.size(), 1u);
   EXPECT_NEAR(waves[0] - start, 0.5, 1.5 / 60);
   ASSERT_GE(obstacles.size(), 3u);
@@ -72,7 +59,7 @@ TEST_F(RunTest, WavesFollowEachOtherTwoToFourSecondsApartAndObstaclesFallAtTheir
   StartRun();
   Protect();
   Seconds(30);
-  const auto waves = Times(trace.str(), "wave");
+  const auto waves = Times("wave");
   ASSERT_GE(waves.size(), 8u);
   for (size_t i = 1; i < waves.size(); ++i) {
     EXPECT_GE(waves[i] - waves[i - 1], 2.0 - 1e-6);
@@ -476,8 +463,9 @@ TEST(DeterminismTest, TheBotsRunGivesTheRecordedTrace) {
   const std::string text = run.Play();
   uint64_t h = 14695981039346656037ull;
   for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-  EXPECT_GT(Times(text, "obstacle").size(), 40u) << "a run long enough to pile obstacles up";
-  EXPECT_GT(Times(text, "contact").size(), 50u);
+  EXPECT_GT(rebound::testing::EventTimes(text, "obstacle").size(), 40u)
+      << "a run long enough to pile obstacles up";
+  EXPECT_GT(rebound::testing::EventTimes(text, "contact").size(), 50u);
   EXPECT_EQ(h, 0x475abdf1647984e4ull)
       << std::hex << "the trace hashes to 0x" << h << " over " << std::dec << text.size() << " bytes";
 }
@@ -562,9 +550,7 @@ TEST_F(DamagedSaveTest, TheGameStartsAsANewPlayerTellsThePlayerOnceAndKeepsTheFi
   EXPECT_EQ(ui->label_popup_Alert_desc()->text, std::string(game::DataManager::kUnreadableMessage) +
                                                     " The old save was kept aside as " + ctx.dataFolder +
                                                     "/GameInfo.dat.bad.");
-  std::ifstream kept(ctx.dataFolder + "/GameInfo.dat.bad");
-  std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "not a save file");
+  EXPECT_EQ(rebound::testing::ReadAll(ctx.dataFolder + "/GameInfo.dat.bad"), "not a save file");
   EXPECT_EQ(game::DataManager::Instance()->TotalGamePlayCnt, 0);
   EXPECT_EQ(gm().CurrentModeState, GameManager::ModeStates::Main);
   gm().Touch_GameStart();
@@ -583,17 +569,9 @@ TEST_F(AutoPlayerTest, TheBotStartsARunAndRetriesAfterEveryGameOver) {
   engine.SetInputSource(&bot);
   Seconds(240);
   engine.SetInputSource(nullptr);
-  const auto taps = Times(trace.str(), "tap");
-  const auto overs = Times(trace.str(), "gameover");
-  std::vector<double> plays;
-  std::istringstream in(trace.str());
-  std::string line;
-  const std::regex t("\"t\":([0-9.e+-]+)");
-  while (std::getline(in, line)) {
-    std::smatch m;
-    if (line.find("\"to\":\"GamePlay\"") != std::string::npos && std::regex_search(line, m, t))
-      plays.push_back(std::stod(m[1]));
-  }
+  const auto taps = Times("tap");
+  const auto overs = Times("gameover");
+  const std::vector<double> plays = rebound::testing::TimesOf(trace.str(), "\"to\":\"GamePlay\"");
   ASSERT_FALSE(plays.empty());
   EXPECT_LT(plays[0], 1.2) << "the title screen's start button is pressed";
   EXPECT_FALSE(taps.empty()) << "it taps";

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "TestContext.h"
 #include "engine/Components.h"
 #include "engine/base/Time.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Template.h"
 #include "engine/platform/Settings.h"
+#include "support/Session.h"
 
 namespace rebound {
 namespace {
@@ -575,9 +575,7 @@ TEST_F(PhysicsTest, LoadsSettingsFromContentAndRejectsBadValuesClearly) {
     ctx.world.Instantiate(
         ParseObjectDef(std::string(R"({"name":"Bad","components":[)") + bad.json + "]}", "test"));
     EXPECT_EQ(ctx.log.ErrorCount(), errors + 1) << bad.json;
-    bool found = false;
-    for (const std::string& line : ctx.log.Captured()) found |= line.find(bad.message) != std::string::npos;
-    EXPECT_TRUE(found) << bad.json;
+    EXPECT_TRUE(LogHas(bad.message)) << bad.json;
   }
   EXPECT_THROW(rb->SetMass(0), std::invalid_argument);
   EXPECT_EQ(rb->mass(), 2.0f);
@@ -612,11 +610,9 @@ TEST(PhysicsConfigTest, TheShippedSettingsAndOverridesReachTheEngine) {
 // -- determinism -------------------------------------------------------------------------------
 
 std::vector<Vec3> RunPile() {
-  Context ctx;
-  ctx.log.SetEcho(false);
-  Engine engine(ctx, std::make_unique<FixedClock>(60.0f));
+  testing::Session session;
+  Context& ctx = session.ctx;
   RegisterEngineComponents(ctx.registry);
-  testing::LoadShippedSettings(ctx.settings);
   ctx.physics = CreatePhysicsSystem(ctx.settings, {0, -9.81f, 0});
   // A walled bin like the playfield's bottom: floor and two side walls.
   for (const auto& [pos, size] :
@@ -638,7 +634,7 @@ std::vector<Vec3> RunPile() {
       go->AddComponent<BoxCollider>()->size = {0.6f, 0.6f, 0.6f};
     bodies.push_back(go);
   }
-  for (int f = 0; f < 240; ++f) engine.Frame();
+  session.Frames(240);
   std::vector<Vec3> out;
   for (GameObject* go : bodies) {
     out.push_back(go->position());
@@ -663,11 +659,9 @@ TEST(PhysicsDeterminism, IdenticalRunsGiveBitIdenticalPoses) {
 // How far a body dropped at rest falls in `seconds` of game time at `fps`, and how far a
 // transform-moved object travels meanwhile, the way obstacles fall.
 std::pair<float, float> FallAndGlide(float fps, float seconds) {
-  Context ctx;
-  ctx.log.SetEcho(false);
-  Engine engine(ctx, std::make_unique<FixedClock>(fps));
+  testing::Session session(std::make_unique<FixedClock>(fps));
+  Context& ctx = session.ctx;
   RegisterEngineComponents(ctx.registry);
-  testing::LoadShippedSettings(ctx.settings);
   ctx.physics = CreatePhysicsSystem(ctx.settings, {0, -10, 0});
   GameObject* body = ctx.world.CreateObject("body");
   body->SetPosition({0, 100, 0});
@@ -676,8 +670,7 @@ std::pair<float, float> FallAndGlide(float fps, float seconds) {
   GameObject* glider = ctx.world.CreateObject("glider");
   glider->SetPosition({5, 100, 0});
   glider->AddComponent<Mover>(Vec3{0, -4, 0});
-  const int frames = static_cast<int>(std::lround(seconds * fps));
-  for (int f = 0; f < frames; ++f) engine.Frame();
+  session.Frames(static_cast<int>(std::lround(seconds * fps)));
   return {100 - body->position().y, 100 - glider->position().y};
 }
 

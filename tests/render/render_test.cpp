@@ -18,20 +18,15 @@
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "game/boot/LoadingScreenManager.h"
-#include "ui/PresentationFixture.h"
+#include "support/PresentationFixture.h"
+#include "tests/render/InstallRenderer.h"
 
 namespace rebound::testing {
 namespace {
 
 class RenderTest : public PresentationTest {
  protected:
-  RenderTest() {
-    RendererOptions o;
-    o.offscreen = true;
-    auto r = GlesRenderer::Create(ctx, o);
-    renderer = r.get();
-    ctx.renderer = std::move(r);
-  }
+  RenderTest() : renderer(InstallRenderer(ctx)) {}
   static bool Near(const uint8_t* px, Color c, int tol = 6) {
     auto ch = [](float v) { return static_cast<int>(std::lround(v * 255)); };
     return std::abs(px[0] - ch(c.r)) <= tol && std::abs(px[1] - ch(c.g)) <= tol &&
@@ -71,7 +66,7 @@ class RenderTest : public PresentationTest {
     renderer->Render();
     return renderer->ReadFrame();
   }
-  GlesRenderer* renderer = nullptr;
+  GlesRenderer* const renderer;
 };
 
 constexpr Color kBackground{0.1f, 0.2f, 0.3f, 1};
@@ -356,11 +351,6 @@ class RenderFontsTest : public EngineTest {
     l->fontSize = 80;
     l->bold = bold;
   }
-  int ErrorsNaming(const std::string& path) const {
-    int n = 0;
-    for (const std::string& line : ctx.log.Captured()) n += line.find(path) != std::string::npos ? 1 : 0;
-    return n;
-  }
   std::filesystem::path fontRoot;
 };
 
@@ -389,12 +379,8 @@ TEST_F(RenderFontsTest, LabelsDrawOnlyInFontsTheAssetsHold) {
       if (kind == FontFile::Garbage) std::ofstream(fontRoot / "fonts" / file) << "not a font";
     }
     // A fresh renderer per case: it reads each font file once.
-    RendererOptions o;
-    o.offscreen = true;
     ctx.renderer.reset();
-    auto r = GlesRenderer::Create(ctx, o);
-    GlesRenderer* renderer = r.get();
-    ctx.renderer = std::move(r);
+    GlesRenderer* renderer = InstallRenderer(ctx);
     ctx.world.DestroyAll();
     ctx.log.ClearCaptured();
     GameObject* cam = ctx.world.CreateObject("Main Camera");
@@ -419,7 +405,7 @@ TEST_F(RenderFontsTest, LabelsDrawOnlyInFontsTheAssetsHold) {
         EXPECT_GT(lit, 500) << file;
       else
         EXPECT_EQ(lit, 0) << file;
-      EXPECT_EQ(ErrorsNaming(std::string("fonts/") + file), drawable ? 0 : 1) << file;
+      EXPECT_EQ(LogCount(std::string("fonts/") + file), drawable ? 0 : 1) << file;
     }
   }
 }

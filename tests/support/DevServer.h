@@ -4,7 +4,7 @@
 // destructor. Its stderr, one line per request, goes to a file in a temporary folder: Log()
 // reads what it has written so far.
 //
-// Needs REBOUND_DEVSERVER_BINARY, the built server's path (see tests/CMakeLists.txt).
+// Needs REBOUND_DEVSERVER_BINARY, the built server's path (rebound_uses_devserver in cmake/Rebound.cmake).
 //   rebound::testing::DevServer server({"--password", "pw", "--fault", "geo:hang"});
 //   settings.Set("ads.geoIpUrl", server.Url("/geoip"));
 #pragma once
@@ -17,12 +17,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/ReadAll.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -78,12 +77,7 @@ class DevServer {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
   // Everything the server has logged so far.
-  std::string Log() const {
-    std::ifstream in(logPath_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Log() const { return ReadAll(logPath_); }
 
  private:
   // The first line of the child's stdout, or what came before it closed or the limit passed.

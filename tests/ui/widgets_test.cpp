@@ -6,13 +6,14 @@
 #include "engine/input/Script.h"
 #include "engine/services/desktop/DesktopToast.h"
 #include "engine/ui/Pointer.h"
-#include "ui/PresentationFixture.h"
+#include "support/Session.h"
 
 namespace rebound::testing {
 namespace {
 
-class WidgetsTest : public PresentationTest {
+class WidgetsTest : public EngineTest {
  protected:
+  WidgetsTest() { InstallUiClickRouting(ctx); }
   // A control of `w` x `h` canvas pixels centred at (cx, cy) from the canvas centre, y up.
   GameObject* Control(const std::string& name, float cx, float cy, float w, float h,
                       GameObject* parent = nullptr) {

@@ -1,0 +1,433 @@
+// The desktop Play Games backend driven through a real context and frame loop: answers come on
+// the main thread after their delay, the profile and the saved games live in the data folder,
+// and the screens are worked through clicks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/Files.h"
+#include "engine/platform/Settings.h"
+#include "engine/services/desktop/DesktopPlayGames.h"
+#include "engine/ui/Widgets.h"
+#include "support/FrameInput.h"
+#include "support/Session.h"
+#include "support/TempFolder.h"
+
+namespace rebound {
+namespace {
+
+namespace fs = std::filesystem;
+using S = PlayGamesClient::Status;
+using Sel = PlayGamesClient::SelectStatus;
+using Policy = PlayGamesClient::ConflictPolicy;
+
+// The project the backend is given, as an app gives it the game's.
+const std::string kJogger = "CgkI-test-jogger";
+const std::string kRunner = "CgkI-test-runner";
+const std::string kTopScore = "CgkI-test-top-score";
+PlayGamesCatalogue Project() {
+  return {{{kJogger, "Jogger"},
+           {"CgkI-test-sprinter", "Sprinter"},
+           {kRunner, "Runner"},
+           {"CgkI-test-marathoner", "Marathoner"},
+           {"CgkI-test-iron-man", "Iron Man"}},
+          kTopScore,
+          "Top Score"};
+}
+
+// One launch of the app on a data folder that outlives it, with the desktop backend.
+struct Launch : testing::Session {
+  Launch(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& settings)
+      : Session(nullptr, folder) {
+    for (const auto& [k, v] : settings) ctx.settings.ApplyAssignment(k + "=" + v);
+    InstallUiClickRouting(ctx);
+    auto backend = std::make_unique<DesktopPlayGames>(ctx, Project());
+    games = backend.get();
+    ctx.services.playGames = std::move(backend);
+    games->Configure(true, true);
+  }
+
+  void Click(const std::string& name) {
+    testing::FrameWithInput(engine, [&](Input& in) { in.QueueClick(name); });
+  }
+  // Records whether every answer came on this (the main) thread.
+  void OnMain() { offMain += std::this_thread::get_id() != mainThread; }
+
+  bool SignIn() {
+    std::optional<bool> ok;
+    games->Authenticate([&](bool r) {
+      OnMain();
+      ok = r;
+    });
+    EXPECT_TRUE(FramesUntil([&] { return ok.has_value(); }));
+    return ok.value_or(false);
+  }
+  bool Report(const std::function<void(PlayGamesClient::Done)>& ask) {
+    std::optional<bool> ok;
+    ask([&](bool r) {
+      OnMain();
+      ok = r;
+    });
+    EXPECT_TRUE(FramesUntil([&] { return ok.has_value(); }));
+    return ok.value_or(false);
+  }
+  std::pair<S, PlayGamesClient::SavedGame> Open(const std::string& name) {
+    std::optional<std::pair<S, PlayGamesClient::SavedGame>> r;
+    games->OpenSavedGame(name, Policy::LongestPlaytime, [&](S s, PlayGamesClient::SavedGame g) {
+      OnMain();
+      r.emplace(s, g);
+    });
+    EXPECT_TRUE(FramesUntil([&] { return r.has_value(); }));
+    return r.value_or(std::pair<S, PlayGamesClient::SavedGame>{S::TimeoutError, {}});
+  }
+  std::pair<S, std::vector<uint8_t>> Read(const PlayGamesClient::SavedGame& g) {
+    std::optional<std::pair<S, std::vector<uint8_t>>> r;
+    games->ReadSavedGame(g, [&](S s, std::vector<uint8_t> d) {
+      OnMain();
+      r.emplace(s, d);
+    });
+    EXPECT_TRUE(FramesUntil([&] { return r.has_value(); }));
+    return r.value_or(std::pair<S, std::vector<uint8_t>>{S::TimeoutError, {}});
+  }
+  std::pair<S, PlayGamesClient::SavedGame> Commit(const PlayGamesClient::SavedGame& g,
+                                                  const std::string& desc, double played,
+                                                  std::vector<uint8_t> data) {
+    std::optional<std::pair<S, PlayGamesClient::SavedGame>> r;
+    games->CommitSavedGame(g, desc, played, std::move(data), [&](S s, PlayGamesClient::SavedGame w) {
+      OnMain();
+      r.emplace(s, w);
+    });
+    EXPECT_TRUE(FramesUntil([&] { return r.has_value(); }));
+    return r.value_or(std::pair<S, PlayGamesClient::SavedGame>{S::TimeoutError, {}});
+  }
+
+  std::vector<std::string> Texts(const std::string& rootName) {
+    std::vector<std::string> out;
+    if (GameObject* root = ctx.world.Find(rootName)) {
+      std::vector<Label*> labels;
+      root->GetComponentsInChildren(labels);
+      for (Label* l : labels) out.push_back(l->text);
+    }
+    return out;
+  }
+  bool HasText(const std::string& rootName, const std::string& text) {
+    for (const std::string& t : Texts(rootName))
+      if (t.find(text) != std::string::npos) return true;
+    return false;
+  }
+  DesktopPlayGames* games = nullptr;
+  std::thread::id mainThread = std::this_thread::get_id();
+  int offMain = 0;
+};
+
+class DesktopPlayGamesTest : public ::testing::Test {
+ protected:
+  Launch& Start(std::vector<std::pair<std::string, std::string>> settings = {}) {
+    launch.reset();  // one context at a time, on the same folder
+    launch = std::make_unique<Launch>(folder.string(), settings);
+    return *launch;
+  }
+  std::string Path(const std::string& rel) const { return folder.string() + "/playgames/" + rel; }
+  void TearDown() override {
+    if (launch) {
+      EXPECT_EQ(launch->offMain, 0) << "an answer came off the main thread";
+    }
+  }
+
+  testing::TempFolder folder{"playgames"};
+  std::unique_ptr<Launch> launch;
+};
+
+TEST_F(DesktopPlayGamesTest, SignInAnswersTheSettingsOutcomeOnlyAfterItsDelay) {
+  struct Case {
+    const char* outcome;
+    const char* delay;  // nullptr: the default
+    double seconds;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"success", nullptr, 1.0, true},
+      {"success", "0.5", 0.5, true},
+      {"failure", "0.5", 0.5, false},
+      {"cancel", "0.25", 0.25, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.outcome) + " after " + std::to_string(c.seconds));
+    std::vector<std::pair<std::string, std::string>> settings{{"games.signIn", c.outcome}};
+    if (c.delay) settings.emplace_back("games.signInDelay", c.delay);
+    Launch& s = Start(settings);
+    s.engine.Frame();
+    const double askedAt = s.ctx.time.unscaledTime;
+    std::optional<bool> ok;
+    double answeredAt = 0;
+    s.games->Authenticate([&](bool r) {
+      s.OnMain();
+      ok = r;
+      answeredAt = s.ctx.time.unscaledTime;
+    });
+    EXPECT_FALSE(ok.has_value()) << "never from inside the call";
+    ASSERT_TRUE(s.FramesUntil([&] { return ok.has_value(); }, 300));
+    EXPECT_GE(answeredAt - askedAt, c.seconds - 1e-6);
+    EXPECT_LE(answeredAt - askedAt, c.seconds + 2.0 / 60);
+    EXPECT_EQ(*ok, c.ok);
+    EXPECT_EQ(s.games->isAuthenticated(), c.ok);
+    if (c.ok) {
+      const std::string id = s.games->PlayerId();
+      ASSERT_EQ(id.size(), 21u);
+      EXPECT_EQ(id[0], 'g');
+      EXPECT_EQ(id.find_first_not_of("0123456789", 1), std::string::npos);
+      EXPECT_EQ(s.games->PlayerName(), "Desktop Player");
+    } else {
+      EXPECT_EQ(s.games->PlayerId(), "");
+    }
+    EXPECT_EQ(s.offMain, 0);
+  }
+}
+
+TEST_F(DesktopPlayGamesTest, AchievementsAndTheBestScorePersistAndShowOnTheirScreens) {
+  Launch& first = Start();
+  ASSERT_TRUE(first.SignIn());
+  const std::string player = first.games->PlayerId();
+  EXPECT_TRUE(first.Report([&](auto d) { first.games->ReportProgress(kJogger, 100, d); }));
+  EXPECT_TRUE(first.Report([&](auto d) { first.games->ReportProgress(kRunner, 40, d); }));
+  EXPECT_TRUE(first.Report([&](auto d) { first.games->ReportScore(120, kTopScore, d); }));
+  EXPECT_TRUE(first.Report([&](auto d) { first.games->ReportScore(80, kTopScore, d); }));
+
+  Launch& second = Start();
+  EXPECT_FALSE(second.ctx.world.Find("gamesScreen"));
+  second.games->ShowAchievementsUI();
+  second.engine.RunSeconds(1);
+  EXPECT_FALSE(second.ctx.world.Find("gamesScreen")) << "signed out, nothing opens";
+  ASSERT_TRUE(second.SignIn());
+  EXPECT_EQ(second.games->PlayerId(), player) << "the same player in the next run";
+
+  second.games->ShowAchievementsUI();
+  ASSERT_TRUE(second.FramesUntil([&] { return second.ctx.world.Find("gamesScreen") != nullptr; }));
+  const std::vector<std::string> texts = second.Texts("gamesScreen");
+  const std::vector<std::string> want = {"Jogger",       "Unlocked",   "Sprinter", "Locked",   "Runner",
+                                         "Locked - 40%", "Marathoner", "Locked",   "Iron Man", "Locked"};
+  for (const std::string& w : want) EXPECT_NE(std::find(texts.begin(), texts.end(), w), texts.end()) << w;
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Locked"), 3);
+  second.Click("gamesScreen_close");
+  EXPECT_FALSE(second.ctx.world.Find("gamesScreen"));
+
+  second.games->ShowLeaderboardUI();
+  ASSERT_TRUE(second.FramesUntil([&] { return second.ctx.world.Find("gamesScreen") != nullptr; }));
+  EXPECT_TRUE(second.HasText("gamesScreen", "Best score: 120"));
+  second.ctx.world.DestroySceneObjects();  // what a scene switch does
+  second.engine.Frame();
+  EXPECT_TRUE(second.ctx.world.Find("gamesScreen")) << "the screen survives a scene change";
+  second.Click("gamesScreen_close");
+  second.engine.Frame();
+  EXPECT_FALSE(second.ctx.world.Find("gamesScreen"));
+}
+
+TEST_F(DesktopPlayGamesTest, ASavedGameCommitsReadsBackAndPersists) {
+  Launch& first = Start();
+  ASSERT_TRUE(first.SignIn());
+  auto [openStatus, game] = first.Open("ZandleSavedData");
+  ASSERT_EQ(openStatus, S::Success);
+  EXPECT_TRUE(game.valid);
+  EXPECT_EQ(game.name, "ZandleSavedData");
+  auto [readStatus, empty] = first.Read(game);
+  EXPECT_EQ(readStatus, S::Success);
+  EXPECT_TRUE(empty.empty()) << "a new saved game opens empty";
+  EXPECT_FALSE(FileExists(Path("saved/ZandleSavedData.bin"))) << "opening writes nothing";
+
+  const std::vector<uint8_t> bytes = {0, 1, 'A', 0xff, '\n', 0};
+  auto [commitStatus, written] = first.Commit(game, "Saved game at 14:30", 52200, bytes);
+  ASSERT_EQ(commitStatus, S::Success);
+  EXPECT_EQ(written.description, "Saved game at 14:30");
+  EXPECT_GT(written.modifiedUnixSeconds, 0);
+
+  Launch& second = Start();
+  ASSERT_TRUE(second.SignIn());
+  auto [again, reopened] = second.Open("ZandleSavedData");
+  ASSERT_EQ(again, S::Success);
+  EXPECT_EQ(reopened.description, "Saved game at 14:30");
+  EXPECT_EQ(reopened.playedSeconds, 52200);
+  EXPECT_EQ(reopened.modifiedUnixSeconds, written.modifiedUnixSeconds);
+  EXPECT_EQ(second.Read(reopened).second, bytes);
+}
+
+// Stored games laid out as the backend keeps them, with known modification times.
+void Store(const std::string& folder, const std::string& name, int64_t modified, const std::string& data) {
+  CreateDirectories(folder + "/playgames/saved");
+  WriteFileAtomic(folder + "/playgames/saved/" + name + ".bin", data);
+  WriteFileAtomic(
+      folder + "/playgames/saved/" + name + ".json",
+      nlohmann::json{{"description", "desc " + name}, {"playedSeconds", 60}, {"modified", modified}}.dump());
+}
+
+// Three saved games, stored out of the order of their times: "older", "newest", "middle".
+void StoreThreeGames(const std::string& folder) {
+  Store(folder, "older", 100, "o");
+  Store(folder, "newest", 300, "n");
+  Store(folder, "middle", 200, "m");
+}
+
+struct ChooserAnswer {
+  std::optional<Sel> status;
+  PlayGamesClient::SavedGame game;
+};
+
+void AskChooser(Launch& s, PlayGamesClient::ChooserOptions o, ChooserAnswer& answer) {
+  s.games->ShowSelectSavedGameUI(o, [&s, &answer](Sel st, PlayGamesClient::SavedGame g) {
+    s.OnMain();
+    answer.status = st;
+    answer.game = g;
+  });
+  EXPECT_TRUE(s.FramesUntil([&] { return s.ctx.world.Find("gamesChooser") != nullptr; }));
+}
+
+TEST_F(DesktopPlayGamesTest, TheChooserListsTheNewestGamesAndAnswersThePick) {
+  StoreThreeGames(folder.string());
+  Launch& s = Start();
+  ASSERT_TRUE(s.SignIn());
+  ChooserAnswer answer;
+  AskChooser(s, {"Select slot to load ", 2, false, false}, answer);
+  EXPECT_TRUE(s.HasText("gamesChooser", "Select slot to load "));
+  EXPECT_TRUE(s.HasText("gamesChooser_slot0", "desc newest"));
+  EXPECT_TRUE(s.HasText("gamesChooser_slot1", "desc middle"));
+  EXPECT_FALSE(s.ctx.world.Find("gamesChooser_slot2")) << "at most maxEntries";
+  EXPECT_FALSE(s.ctx.world.Find("gamesChooser_delete0")) << "no delete unless allowed";
+  EXPECT_FALSE(s.ctx.world.Find("gamesChooser_create")) << "no create unless allowed";
+
+  s.ctx.world.DestroySceneObjects();
+  s.engine.Frame();
+  ASSERT_TRUE(s.ctx.world.Find("gamesChooser")) << "the chooser survives a scene change";
+  s.Click("gamesChooser_slot1");
+  s.engine.Frame();
+  ASSERT_TRUE(answer.status.has_value());
+  EXPECT_EQ(*answer.status, Sel::Selected);
+  EXPECT_EQ(answer.game.name, "middle");
+  EXPECT_TRUE(answer.game.valid);
+  EXPECT_FALSE(s.ctx.world.Find("gamesChooser")) << "destroyed when it closes";
+}
+
+TEST_F(DesktopPlayGamesTest, TheChooserDeletesAGameClosesAndCreatesWhenAllowed) {
+  StoreThreeGames(folder.string());
+  Launch& s = Start();
+  ASSERT_TRUE(s.SignIn());
+  ChooserAnswer answer;
+  AskChooser(s, {"Select slot to save ", 2, false, true}, answer);
+  ASSERT_TRUE(s.ctx.world.Find("gamesChooser_delete1"));
+  s.Click("gamesChooser_delete0");
+  ASSERT_TRUE(s.FramesUntil([&] { return s.games->PendingCount() == 0; }));
+  EXPECT_TRUE(s.HasText("gamesChooser_slot1", "desc older")) << "the next game moves up into the freed slot";
+  EXPECT_TRUE(s.HasText("gamesChooser_slot0", "desc middle"));
+  EXPECT_FALSE(FileExists(Path("saved/newest.bin")));
+  EXPECT_FALSE(FileExists(Path("saved/newest.json")));
+  EXPECT_TRUE(FileExists(Path("saved/middle.bin")));
+  EXPECT_FALSE(answer.status.has_value()) << "deleting does not end the chooser";
+
+  s.Click("gamesChooser_close");
+  s.engine.Frame();
+  ASSERT_TRUE(answer.status.has_value());
+  EXPECT_EQ(*answer.status, Sel::Closed);
+  EXPECT_FALSE(s.ctx.world.Find("gamesChooser"));
+
+  ChooserAnswer created;
+  AskChooser(s, {"Pick", 2, true, false}, created);
+  s.Click("gamesChooser_create");
+  s.engine.Frame();
+  ASSERT_EQ(created.status, Sel::Selected);
+  EXPECT_TRUE(created.game.valid);
+  EXPECT_EQ(s.Open(created.game.name).first, S::Success) << "a created entry opens as a new game";
+}
+
+TEST_F(DesktopPlayGamesTest, ADamagedProfileIsKeptAsideAndANewPlayerStarts) {
+  const std::string bad[] = {
+      "{ not json",
+      R"({"playerId": 7, "name": "x", "achievements": {}, "leaderboards": {}})",
+      R"({"playerId": "g123", "name": "x", "achievements": {}, "leaderboards": {}})",
+  };
+  for (const std::string& text : bad) {
+    SCOPED_TRACE(text);
+    launch.reset();
+    fs::remove_all(folder.path() / "playgames");
+    CreateDirectories(Path(""));
+    WriteFileAtomic(Path("profile.json"), text);
+    Launch& s = Start();
+    ASSERT_TRUE(s.SignIn());
+    EXPECT_TRUE(s.LogHas("is damaged"));
+    EXPECT_EQ(ReadTextFile(Path("profile.json.bad")).value_or(""), text) << "kept whole";
+    const auto fresh = nlohmann::json::parse(ReadTextFile(Path("profile.json")).value_or("null"));
+    EXPECT_EQ(fresh.value("playerId", ""), s.games->PlayerId());
+    EXPECT_EQ(fresh.value("name", ""), "Desktop Player");
+  }
+}
+
+TEST_F(DesktopPlayGamesTest, FailuresFollowTheSettingAndChangeNothing) {
+  struct Case {
+    const char* fail;
+    bool reportsFail;
+    bool savedFail;
+  };
+  const Case cases[] = {
+      {"none", false, false}, {"reports", true, false}, {"savedGames", false, true}, {"all", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail);
+    launch.reset();
+    fs::remove_all(folder.path() / "playgames");
+    Launch& s = Start({{"games.fail", c.fail}});
+    ASSERT_TRUE(s.SignIn());
+    EXPECT_EQ(s.Report([&](auto d) { s.games->ReportProgress(kJogger, 100, d); }), !c.reportsFail);
+    EXPECT_EQ(s.Report([&](auto d) { s.games->ReportScore(5, kTopScore, d); }), !c.reportsFail);
+    const auto profile = nlohmann::json::parse(ReadTextFile(Path("profile.json")).value_or("null"));
+    EXPECT_EQ(profile["achievements"].contains(kJogger), !c.reportsFail);
+    EXPECT_EQ(profile["leaderboards"].contains(kTopScore), !c.reportsFail);
+
+    auto [open, game] = s.Open("ZandleSavedData");
+    EXPECT_EQ(open, c.savedFail ? S::InternalError : S::Success);
+    PlayGamesClient::SavedGame opened{"ZandleSavedData", "", 0, 0, true};
+    EXPECT_EQ(s.Read(opened).first, c.savedFail ? S::InternalError : S::Success);
+    EXPECT_EQ(s.Commit(opened, "d", 1, {'x'}).first, c.savedFail ? S::InternalError : S::Success);
+    EXPECT_EQ(FileExists(Path("saved/ZandleSavedData.bin")), !c.savedFail);
+    ChooserAnswer answer;
+    s.games->ShowSelectSavedGameUI({"t", 2, false, false}, [&](Sel st, PlayGamesClient::SavedGame) {
+      s.OnMain();
+      answer.status = st;
+    });
+    ASSERT_TRUE(s.FramesUntil([&] { return answer.status || s.ctx.world.Find("gamesChooser"); }));
+    EXPECT_EQ(answer.status.has_value(), c.savedFail);
+    if (c.savedFail) {
+      EXPECT_EQ(*answer.status, Sel::InternalError);
+    }
+    EXPECT_EQ(s.offMain, 0);
+  }
+}
+
+TEST_F(DesktopPlayGamesTest, RequestsFailClearlyWhenSignedOutOrGivenBadInput) {
+  Launch& s = Start();
+  EXPECT_FALSE(s.Report([&](auto d) { s.games->ReportProgress(kJogger, 100, d); }));
+  EXPECT_EQ(s.Open("ZandleSavedData").first, S::AuthenticationError);
+  ChooserAnswer answer;
+  s.games->ShowSelectSavedGameUI({"t", 2, false, false}, [&](Sel st, PlayGamesClient::SavedGame) {
+    s.OnMain();
+    answer.status = st;
+  });
+  ASSERT_TRUE(s.FramesUntil([&] { return answer.status.has_value(); }));
+  EXPECT_EQ(*answer.status, Sel::AuthenticationError);
+
+  ASSERT_TRUE(s.SignIn());
+  EXPECT_EQ(s.Open("../escape").first, S::BadInputError);
+  EXPECT_TRUE(s.LogHas("a saved game's name is"));
+  EXPECT_EQ(s.Commit(PlayGamesClient::SavedGame{"never-opened", "", 0, 0, false}, "d", 1, {'x'}).first,
+            S::BadInputError);
+  EXPECT_FALSE(s.Report([&](auto d) { s.games->ReportProgress(kJogger, 250, d); }));
+  EXPECT_FALSE(fs::exists(folder.path() / "escape.bin"));
+  EXPECT_FALSE(FileExists(Path("saved/never-opened.bin")));
+  const auto profile = nlohmann::json::parse(ReadTextFile(Path("profile.json")).value_or("null"));
+  EXPECT_FALSE(profile["achievements"].contains(kJogger)) << "a refused report records nothing";
+}
+
+}  // namespace
+}  // namespace rebound
