@@ -27,6 +27,7 @@ void Engine::Frame() {
 
   if (c.physics) c.physics->Step(c.time.deltaTime);
 
+  if (std::function<void()> onBack = c.input.HandOverBack()) GuardedCall(c.log, "back", onBack);
   if (c.clickHandler)
     for (const Click& click : c.input.clicks()) GuardedCall(c.log, "click", [&] { c.clickHandler(click); });
   c.world.StartAndUpdateBehaviours();

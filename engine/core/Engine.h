@@ -2,7 +2,8 @@
 //   1. advance the clock, read input (window or script); run the work posted to the main thread,
 //      then the held results due by now (lockstep: MainThreadQueue.h);
 //   2. physics: fixed steps, contact-began notices;
-//   3. clicks, then first-frame calls, then every-frame calls, in attach order;
+//   3. a back press to the screen that takes it (Input.h), clicks, then first-frame calls, then
+//      every-frame calls, in attach order;
 //   4. resume tasks whose wait is over, destroy the frames of ended ones; step tweens; step audio;
 //   5. draw; apply a pending scene switch; reclaim destroyed objects (ended task frames first).
 // While the device is paused a frame only paces the clock, reads input and draws: game time, the

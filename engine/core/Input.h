@@ -1,7 +1,14 @@
 // Touch and key input as the game reads it: touch count, touch 0 with its phase, and whether the
 // back key (Escape on desktop) went down this frame. The window or a headless script feeds it
 // once per frame, before any behaviour runs.
+//
+// A screen drawn over the game that answers the back key itself takes it, as an outside
+// service's own screen does on a phone, where the game never sees the key: while such a screen
+// lives, the frame loop hands it the back press before any behaviour runs, and the game reads
+// none. The input is recorded before that hand-over, so a replay's "back" reaches the same
+// screen again.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,11 +50,23 @@ class Input {
   void QueueClick(std::string name) { clicks_.push_back({Handle{}, std::move(name)}); }
   void QueueClick(Handle control, std::string name) { clicks_.push_back({control, std::move(name)}); }
 
+  // `screen` takes the back key while it lives; the latest screen still alive takes each press.
+  void TakeBackWhile(Ref<Object> screen, std::function<void()> onBack);
+  // The frame loop's hand-over, once input is fed: the taking screen's answer to this frame's
+  // back press (the press is then gone for everyone else), or empty when no screen takes it.
+  std::function<void()> HandOverBack();
+
  private:
+  struct BackTaker {
+    Ref<Object> screen;
+    std::function<void()> onBack;
+  };
+  void DropGoneTakers();
   std::vector<Touch> touches_;
   bool fingerDown_ = false;
   bool backDown_ = false;
   std::vector<Click> clicks_;
+  std::vector<BackTaker> backTakers_;
 };
 
 }  // namespace rebound

@@ -325,14 +325,14 @@ void GameManager::Touch_Achievement() {
   if (SocialManager::IsLoggedIn())
     SocialManager::Instance().ShowAchievementsUI();
   else
-    ShowToast::Instance().OnMessage("Not Loggied In");
+    ShowToast::Instance().OnMessage(SocialManager::kNotLoggiedInToast);
 }
 
 void GameManager::Touch_Leaderboard() {
   if (SocialManager::IsLoggedIn())
     SocialManager::Instance().ShowLeaderboardUI();
   else
-    ShowToast::Instance().OnMessage("Not Loggied In");
+    ShowToast::Instance().OnMessage(SocialManager::kNotLoggiedInToast);
 }
 
 void GameManager::AppRating() {

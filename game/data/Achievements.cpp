@@ -3,6 +3,8 @@
 #include "game/data/Achievements.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "game/data/DataManager.h"
@@ -36,23 +38,33 @@ std::vector<int32_t> DataManager::AchievementThresholds() {
 //
 // A visit whose best score has reached the threshold reports the achievement as unlocked. The
 // clear flag is set by the report's success, which arrives on a later frame, after the score
-// board's save: the flag reaches the file with the next save, and until then (or when the report
-// failed) the next walk reports it again. Unlocking twice is harmless; losing an unlock is not.
+// board has saved: so once every report of this walk has answered, the store saves again if a
+// flag was set, and a launch that ends here does not report the same unlock at the next one. A
+// walk whose reports all failed saves nothing more, and its flags are reported again at the next
+// walk. Unlocking twice is harmless; losing an unlock is not.
 void DataManager::CheckAchievements() {
   if (!SocialManager::IsLoggedIn()) return;
   FixListValueCount(AchievementsClearList, _achievementsCnt);
   const size_t n = std::min({_gpgsIds.size(), _check_param.size(), AchievementsClearList.size()});
-  for (size_t i = 0; i < n; ++i) {
-    if (AchievementsClearList[i] != 0) continue;
-    if (TopScore < _check_param[i]) continue;
+  std::vector<size_t> due;
+  for (size_t i = 0; i < n; ++i)
+    if (AchievementsClearList[i] == 0 && TopScore >= _check_param[i]) due.push_back(i);
+  struct Walk {
+    size_t waiting;
+    bool cleared = false;
+  };
+  const auto walk = std::make_shared<Walk>(Walk{due.size()});
+  for (size_t i : due)
     SocialManager::Instance().ReportAchievement(_gpgsIds[i], 100.0f,
-                                                [i, self = rebound::Ref<DataManager>(this)](bool ok) {
-                                                  if (!ok) return;
+                                                [i, walk, self = rebound::Ref<DataManager>(this)](bool ok) {
                                                   DataManager* data = self.Get();
-                                                  if (data && i < data->AchievementsClearList.size())
+                                                  if (ok && data && i < data->AchievementsClearList.size()) {
                                                     data->AchievementsClearList[i] = 1;
+                                                    walk->cleared = true;
+                                                  }
+                                                  if (--walk->waiting == 0 && walk->cleared && data)
+                                                    data->SaveOrLog("the achievements' clear flags");
                                                 });
-  }
 }
 
 }  // namespace game

@@ -181,6 +181,14 @@ void DataManager::Save_GameInfo() {
   world().context().trace.Emit("save");
 }
 
+void DataManager::SaveOrLog(const std::string& what) {
+  try {
+    Save_GameInfo();
+  } catch (const std::exception& e) {
+    world().context().log.Error("saving " + what + " failed: " + e.what());
+  }
+}
+
 void DataManager::TellSaveProblem() {
   Context& ctx = world().context();
   ShowToast::Instance().OnMessage(kSaveFailedMessage);

@@ -114,6 +114,9 @@ class DataManager : public Singleton::SB<DataManager> {
   // Replaces the file atomically (temporary file, flush, rename); throws std::runtime_error when
   // it cannot be written.
   void Save_GameInfo();
+  // Save_GameInfo for a save no caller can act on: a failure is logged, naming `what` was saved,
+  // and the values stay in memory for the next save to try again.
+  void SaveOrLog(const std::string& what);
   std::string AES_encrypt(const std::string& Input) const;
   std::string AES_decrypt(const std::string& Input) const;
   static std::string ConvertLIstToString(const std::vector<int32_t>& list);

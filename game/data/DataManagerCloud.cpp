@@ -42,7 +42,7 @@ void DataManager::LoadSuccess(const std::string& value) {
       Replace_GameInfo(value);
     } catch (const std::exception& e) {
       const std::string msg = kLoadedDataRefused + std::string(e.what());
-      ctx.trace.Emit("cloud").Str("op", "load").Str("result", msg);
+      SocialManager::Instance().CloudEnded(false, msg);
       ErrorCallback(msg);
       return;
     }
@@ -52,7 +52,7 @@ void DataManager::LoadSuccess(const std::string& value) {
       ui->SetBestScore();
     }
   }
-  ctx.trace.Emit("cloud").Str("op", "load").Str("result", "ok");
+  SocialManager::Instance().CloudEnded(false, "ok");
   Cover(false);
   if (GameManager* gm = GameManager::Instance()) gm->ResetGame();
 }

@@ -87,8 +87,9 @@ void SocialManager::IncrementAchievement(const std::string& achievementID, int s
 }
 
 void SocialManager::PostingScoreLeaderboard(const std::string& leaderboardid, int64_t score) {
-  ctx_.trace.Emit("leaderboard").Int("score", score);
-  Client().ReportScore(score, leaderboardid, nullptr);
+  Client().ReportScore(score, leaderboardid, [score](bool ok) {
+    Instance().ctx_.trace.Emit("leaderboard").Int("score", score).Bool("ok", ok);
+  });
 }
 
 }  // namespace game

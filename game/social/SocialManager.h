@@ -44,6 +44,7 @@ class SocialManager {
   void ShowLeaderboardUI();
   void ReportAchievement(const std::string& achievementID, float percent, Callback callback);
   void IncrementAchievement(const std::string& achievementID, int steps, Callback callback);
+  // Posts with no result handler of the game's; the `leaderboard` trace line waits for the outcome.
   void PostingScoreLeaderboard(const std::string& leaderboardid, int64_t score);
 
   void ShowSelectUI(bool isSaving);
@@ -82,6 +83,15 @@ class SocialManager {
   // True from the open of the saved game until the request has ended: a caller raises the loading
   // cover only then, so a request that failed at once (signed out) never shows it.
   bool IsCloudRequestRunning() const { return _cloudRequestRunning; }
+  // Every ending of a request, once: the `cloud` trace line with `result` ("ok" or the message),
+  // and the toast that tells the player how it went. A load that worked tells by itself (the
+  // title screen starts again), so it has no toast.
+  void CloudEnded(bool saving, const std::string& result);
+  // The toast of a Play Games action asked for while nobody is signed in.
+  static constexpr const char* kNotLoggiedInToast = "Not Loggied In";
+  static constexpr const char* kCloudSavedToast = "Cloud Save Complete !";
+  static constexpr const char* kCloudSaveFailedToast = "Cloud Save Failed !";
+  static constexpr const char* kCloudLoadFailedToast = "Cloud Load Failed !";
 
   bool _isSaving = false;
   std::function<void(bool)> _savedCallback;
@@ -89,7 +99,7 @@ class SocialManager {
   std::function<void(const std::string&)> _errorCallback;
 
  private:
-  // Ends the running request with `msg`: the trace, then the error handler (or, without one, the
+  // Ends the running request with `msg`: CloudEnded, then the error handler (or, without one, the
   // cover comes down here, so no ending leaves it up).
   void CloudFail(bool saving, const std::string& msg);
   bool _cloudRequestRunning = false;

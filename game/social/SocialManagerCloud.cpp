@@ -15,6 +15,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/TimeText.h"
 #include "game/social/SocialManager.h"
+#include "game/ui/ShowToast.h"
 
 namespace game {
 
@@ -77,7 +78,7 @@ void SocialManager::OnSavedGameSelected(SelectStatus status, const SavedGame& /*
     }
     default: {
       const std::string msg = kChooserError + std::string(rebound::ToString(status));
-      ctx_.trace.Emit("cloud").Str("op", _isSaving ? "save" : "load").Str("result", msg);
+      CloudEnded(_isSaving, msg);
       if (DataManager* data = DataManager::Instance()) data->ErrorCallback(msg);
       return;
     }
@@ -87,7 +88,7 @@ void SocialManager::OnSavedGameSelected(SelectStatus status, const SavedGame& /*
 void SocialManager::SaveToCloud(std::function<void(bool)> callback,
                                 std::function<void(const std::string&)> errorCallback) {
   if (!IsLoggedIn()) {
-    ctx_.trace.Emit("cloud").Str("op", "save").Str("result", kNotLoggedIn);
+    CloudEnded(true, kNotLoggedIn);
     if (errorCallback) errorCallback(kNotLoggedIn);
     return;
   }
@@ -99,7 +100,7 @@ void SocialManager::SaveToCloud(std::function<void(bool)> callback,
 void SocialManager::LoadFromCloud(std::function<void(const std::string&)> callback,
                                   std::function<void(const std::string&)> errorCallback) {
   if (!IsLoggedIn()) {
-    ctx_.trace.Emit("cloud").Str("op", "load").Str("result", kNotLoggedIn);
+    CloudEnded(false, kNotLoggedIn);
     if (errorCallback) errorCallback(kNotLoggedIn);
     return;
   }
@@ -119,9 +120,20 @@ void SocialManager::OpenSavedGame(const std::string& filename, bool bSave) {
                          });
 }
 
+void SocialManager::CloudEnded(bool saving, const std::string& result) {
+  ctx_.trace.Emit("cloud").Str("op", saving ? "save" : "load").Str("result", result);
+  const bool ok = result == "ok";
+  if (ok && !saving) return;
+  // Signed out (the chooser's authentication error included), the buttons' own words say why.
+  ShowToast::Instance().OnMessage(ok              ? kCloudSavedToast
+                                  : !IsLoggedIn() ? kNotLoggiedInToast
+                                  : saving        ? kCloudSaveFailedToast
+                                                  : kCloudLoadFailedToast);
+}
+
 void SocialManager::CloudFail(bool saving, const std::string& msg) {
   _cloudRequestRunning = false;
-  ctx_.trace.Emit("cloud").Str("op", saving ? "save" : "load").Str("result", msg);
+  CloudEnded(saving, msg);
   if (_errorCallback)
     _errorCallback(msg);
   else
@@ -176,7 +188,7 @@ void SocialManager::OnSavedGameWritten(RequestStatus status, const SavedGame& /*
   // Held in memory only: it reaches the file with the next local save, so the file stays what
   // was just sent.
   if (DataManager* data = DataManager::Instance()) data->CloudSaveSuccesed = true;
-  ctx_.trace.Emit("cloud").Str("op", "save").Str("result", "ok");
+  CloudEnded(true, "ok");
   if (_savedCallback) _savedCallback(true);
   // A save reports success only to its save handler, which the chooser passes as none: the
   // cover it raised comes down here.

@@ -319,23 +319,15 @@ TEST_F(RunTest, RetryResetsTheRunAndClearsTheField) {
 }
 
 TEST_F(RunTest, TheBackKeyDependsOnTheMode) {
-  auto back = [&] {
-    struct Back : rebound::InputSource {
-      void Feed(rebound::Input& in, const rebound::Time&) override { in.PressBack(); }
-    } b;
-    engine.SetInputSource(&b);
-    Frames(1);
-    engine.SetInputSource(nullptr);
-  };
   ASSERT_EQ(gm().CurrentModeState, Mode::Main);
-  back();
+  Back();
   EXPECT_TRUE(UIManager::Instance()->popup_quit() && UIManager::Instance()->popup_quit()->activeSelf())
       << "the title screen asks whether to quit";
   StartRun();
-  back();
+  Back();
   EXPECT_EQ(gm().CurrentModeState, Mode::GamePlay);
   gm().GameOver();
-  back();
+  Back();
   EXPECT_EQ(gm().CurrentModeState, Mode::Main);
 }
 

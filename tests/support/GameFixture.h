@@ -58,6 +58,11 @@ class GameTest : public ::testing::Test, public rebound::testing::Session {
       f(in);
     });
   }
+  // The back key in the next frame, as the window's Escape or a script's "back" gives it.
+  void Back() {
+    backPending_ = true;
+    Frame();
+  }
   // A click on the control named `name` in the next frame, as a script's "click NAME" gives it.
   void Click(const std::string& name) {
     clicks_.push_back(name);
@@ -69,6 +74,8 @@ class GameTest : public ::testing::Test, public rebound::testing::Session {
       void Feed(rebound::Input& in, const rebound::Time&) override {
         if (t->tapPending_) in.SetFinger(true, t->tapAt_);
         t->tapPending_ = false;
+        if (t->backPending_) in.PressBack();
+        t->backPending_ = false;
         for (std::string& c : t->clicks_) in.QueueClick(std::move(c));
         t->clicks_.clear();
       }
@@ -92,6 +99,7 @@ class GameTest : public ::testing::Test, public rebound::testing::Session {
 
  private:
   bool tapPending_ = false;
+  bool backPending_ = false;
   rebound::Pointer pointer_;
   rebound::Vec2 tapAt_{360, 1100};
   std::vector<std::string> clicks_;

@@ -8,6 +8,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/services/desktop/PlayGamesAnswers.h"
+#include "engine/services/desktop/UnlockBanner.h"
 
 namespace rebound {
 
@@ -21,6 +22,7 @@ DesktopPlayGames::~DesktopPlayGames() {
   // Handles read empty once the world has ended, so this is safe at the context's end too.
   for (Ref<GameObject>* r : {&screen_, &chooserRoot_})
     if (GameObject* go = r->Get()) go->world().Destroy(go);
+  if (UnlockBanner* b = banner_.Get()) b->world().Destroy(b->gameObject());
   // Before the catalogue goes: work still in the queue may read it.
   answers_.reset();
 }
@@ -158,17 +160,23 @@ void DesktopPlayGames::UpdateAchievement(const std::string& id, double percent, 
   if (known && known->totalSteps > 0) total = known->totalSteps;
   Debug(std::string(steps > 0 ? "increment of " : "progress of ") +
         (known ? known->name : std::string("an achievement not in the catalogue")));
-  Submit(RequestDelay(), [id, percent, steps, total, done](PlayGamesStore& s, PlayGamesNotes& notes) {
+  const std::string name = known ? known->name : std::string(kNotInCatalogue);
+  Submit(RequestDelay(), [this, id, name, percent, steps, total, done, alive = std::weak_ptr<int>(alive_)](
+                             PlayGamesStore& s, PlayGamesNotes& notes) {
+    bool unlocks = false;
     const bool ok = s.Change(notes, [&](PlayGamesProfile& p) {
       PlayGamesAchievementState& a = p.achievements[id];
       a.progress = std::max(a.progress, percent);
       a.steps += steps;
       if (a.progress >= 100 || (steps > 0 && a.steps >= total)) {
+        unlocks = !a.unlocked;
         a.unlocked = true;
         a.progress = 100;
       }
     });
-    return [ok, done] {
+    return [this, ok, unlocks, name, done, alive] {
+      // The service announces an unlock once, when it records it, before the game hears of it.
+      if (ok && unlocks && !alive.expired()) UnlockBanner::Of(ctx_, banner_).Enqueue(name);
       if (done) done(ok);
     };
   });

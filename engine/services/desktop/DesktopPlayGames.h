@@ -13,15 +13,19 @@
 //   log line, and a new player starts;
 // - progress reports (100 unlocks), increments (a catalogue entry's `totalSteps` reached
 //   unlocks; a standard achievement counts as one step) and score posts (the best one is kept);
+//   the report that unlocks an achievement announces it in a banner at the top of the window
+//   (UnlockBanner.h), once, before its answer;
 // - saved games as "playgames/saved/<name>.bin" with "<name>.json" (description, played seconds,
 //   modification time), written atomically; open (a missing game opens empty and is written by
 //   its first commit), read, commit, and the chooser with its title, entry limit (newest first),
 //   optional create entry and delete controls;
 // - the achievements screen (the catalogue's achievements with their state, then any the profile
-//   holds that the catalogue does not list), the leaderboard screen (the best score) and the chooser, each a
-//   Canvas over everything else that survives scene changes and is destroyed when it closes. Controls:
-//   "gamesScreen_close"; "gamesChooser_slot<i>", "gamesChooser_delete<i>", "gamesChooser_create",
-//   "gamesChooser_close";
+//   holds that the catalogue does not list), the leaderboard screen (the leaderboard's name over
+//   the player's row: name and best score) and the chooser, each a Canvas over everything else
+//   that survives scene changes and is destroyed when it closes. Controls: "gamesScreen_close";
+//   "gamesChooser_slot<i>", "gamesChooser_delete<i>", "gamesChooser_create", "gamesChooser_close".
+//   The back key closes an open screen as its CLOSE does (the chooser answers Closed) and never
+//   reaches the game, as with the service's own screens on a phone;
 // - failures on demand: "games.fail" = none | reports | savedGames | all makes those requests
 //   answer false (reports) or InternalError (saved games, the chooser included).
 //
@@ -40,7 +44,8 @@
 // achievement and leaderboard ids are never logged.
 //
 // Files: this one and DesktopPlayGames.cpp (sign-in, reports and saved games, main thread);
-// PlayGamesScreens.cpp (the screens, main thread); PlayGamesAnswers.h (the delivery of answers,
+// PlayGamesScreens.cpp (the screens, main thread); UnlockBanner.h (the unlock banner, main
+// thread); PlayGamesAnswers.h (the delivery of answers,
 // main thread); PlayGamesWorker.h (the worker thread); PlayGamesStore.h (the files on disk, on
 // the worker).
 #pragma once
@@ -61,6 +66,7 @@ namespace rebound {
 class Context;
 class GameObject;
 class PlayGamesAnswers;
+class UnlockBanner;
 
 class DesktopPlayGames final : public PlayGamesClient {
  public:
@@ -106,6 +112,8 @@ class DesktopPlayGames final : public PlayGamesClient {
     std::vector<SavedGame> entries;  // all the stored games, newest first
   };
   enum class Failing { None, Reports, SavedGames, All };
+  // What the screens and the banner call an achievement the catalogue does not list.
+  static constexpr const char* kNotInCatalogue = "Not in the catalogue";
 
   // Runs `work` on the worker; the answer it returns runs on the main thread `delay` seconds of
   // unscaled game time after now.
@@ -119,7 +127,8 @@ class DesktopPlayGames final : public PlayGamesClient {
   void UpdateAchievement(const std::string& id, double percent, int steps, Done done);
   Status SavedGamesGate(const char* what);
 
-  void OpenScreen(const std::string& title, const Rows& rows);
+  // `heading`, when not empty, names what the rows list, above them.
+  void OpenScreen(const std::string& title, const std::string& heading, const Rows& rows);
   void CloseScreen();
   void BuildChooser();
   void CloseChooser(SelectStatus status, SavedGame game);
@@ -139,6 +148,7 @@ class DesktopPlayGames final : public PlayGamesClient {
   std::string playerName_;
 
   Ref<GameObject> screen_;  // the achievements or leaderboard screen
+  Ref<UnlockBanner> banner_;
   Ref<GameObject> chooserRoot_;
   std::unique_ptr<Chooser> chooser_;
   uint64_t chooserSerial_ = 0;

@@ -25,33 +25,7 @@ size_t CodePoints(const std::string& s) {
 
 }  // namespace
 
-void ToastOverlay::Enqueue(std::string text) {
-  if (!showing_) {
-    Present(std::move(text));
-    return;
-  }
-  if (waiting_.size() >= kToastQueueLimit) {
-    world().context().log.Warning("toast dropped: " + std::to_string(kToastQueueLimit) + " already waiting");
-    return;
-  }
-  waiting_.push_back(std::move(text));
-}
-
-void ToastOverlay::Update() {
-  if (!showing_) return;
-  // Game time is a sum of float frame steps: allow for their rounding at the 2 s edge.
-  if (world().context().time.time - shownAt_ < kToastShortSeconds - 1e-6) return;
-  if (waiting_.empty()) {
-    showing_ = false;
-    gameObject()->SetActive(false);
-    return;
-  }
-  std::string next = std::move(waiting_.front());
-  waiting_.pop_front();
-  Present(std::move(next));
-}
-
-void ToastOverlay::Present(std::string text) {
+void ToastOverlay::Lay(std::string text) {
   const float natural = static_cast<float>(CodePoints(text)) * kAdvance;
   const float maxInner = kMaxPanelWidth - 2 * kPadX;
   const float lines = std::max(1.0f, std::ceil(natural / maxInner));
@@ -62,9 +36,6 @@ void ToastOverlay::Present(std::string text) {
     label->text = std::move(text);
     label->wrap = lines > 1;
   }
-  showing_ = true;
-  shownAt_ = world().context().time.time;
-  gameObject()->SetActive(true);
 }
 
 void DesktopToast::Show(const std::string& text) { Overlay().Enqueue(text); }

@@ -12,13 +12,12 @@
 // Hazard: the clock is game time, so a time scale of 0 holds the current toast on screen.
 #pragma once
 #include <cstddef>
-#include <deque>
 #include <string>
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
-#include "engine/core/Behaviour.h"
 #include "engine/services/Toast.h"
+#include "engine/services/desktop/TimedNotices.h"
 
 namespace rebound {
 
@@ -35,18 +34,14 @@ inline constexpr Color kToastTextColor{1, 1, 1, 1};
 inline constexpr float kToastFontSize = 30;
 inline constexpr float kToastBottomOffset = 160;  // canvas pixels from the bottom edge to the panel
 
-// The overlay's behaviour: when the current text went up, and the texts waiting behind it.
-class ToastOverlay : public Behaviour {
+// The overlay's behaviour: the current text sized into its panel, the texts waiting behind it.
+class ToastOverlay : public TimedNotices {
  public:
-  void Enqueue(std::string text);
-  void Update() override;
+  ToastOverlay() : TimedNotices("toast", kToastShortSeconds, kToastQueueLimit) {}
 
  private:
   friend class DesktopToast;
-  void Present(std::string text);
-  std::deque<std::string> waiting_;
-  bool showing_ = false;
-  double shownAt_ = 0;
+  void Lay(std::string text) override;
   Ref<RectTransform> panel_;
   Ref<Label> label_;
 };

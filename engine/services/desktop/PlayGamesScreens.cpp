@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <utility>
 
 #include "engine/core/Context.h"
@@ -32,6 +33,22 @@ GameObject* ScreenRoot(Context& ctx, const std::string& name) {
   Backdrop(root, kBackdrop);
   RoundedBox(Centred(root, "panel", {0, 0}, {660, 1080}), kPanel);
   return root;
+}
+
+// The screen's CLOSE control. The back key closes the screen too, as it closes the service's own
+// screens on a phone, and the game under it never sees that press.
+void CloseControl(Context& ctx, GameObject* root, const std::string& name,
+                  const std::function<void()>& close) {
+  Button(root, name, {0, -460}, {300, 100}, "CLOSE", kButton, close);
+  ctx.input.TakeBackWhile(root, close);
+}
+
+// A title as the phone's text layout centres it: spaces at its ends take no room there, so a
+// title given with a trailing space (the game's are) still sits in the middle.
+std::string WithoutOuterSpaces(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string PlayedText(double seconds) {
@@ -77,9 +94,9 @@ void DesktopPlayGames::ShowAchievementsUI() {
     }
     for (const auto& [id, a] : s.profile.achievements)
       if (std::find(listed.begin(), listed.end(), id) == listed.end())
-        rows.emplace_back("Not in the catalogue", a.unlocked ? "Unlocked" : "Locked");
+        rows.emplace_back(kNotInCatalogue, a.unlocked ? "Unlocked" : "Locked");
     return [this, alive, rows = std::move(rows)] {
-      if (!alive.expired()) OpenScreen("ACHIEVEMENTS", rows);
+      if (!alive.expired()) OpenScreen("ACHIEVEMENTS", "", rows);
     };
   });
 }
@@ -90,34 +107,36 @@ void DesktopPlayGames::ShowLeaderboardUI() {
     return;
   }
   Submit(RequestDelay(), [this, alive = std::weak_ptr<int>(alive_)](PlayGamesStore& s, PlayGamesNotes&) {
+    // The leaderboard's name heads the list; the player's row carries the player's best.
     const auto it = s.profile.best.find(catalogue_.leaderboardId);
     Rows rows;
-    rows.emplace_back(catalogue_.leaderboardName, it == s.profile.best.end()
-                                                      ? std::string("No score yet")
-                                                      : "Best score: " + std::to_string(it->second));
-    rows.emplace_back(s.profile.name, "");
-    return [this, alive, rows = std::move(rows)] {
-      if (!alive.expired()) OpenScreen("LEADERBOARD", rows);
+    rows.emplace_back(s.profile.name,
+                      it == s.profile.best.end() ? std::string("No score yet") : std::to_string(it->second));
+    return [this, alive, heading = catalogue_.leaderboardName, rows = std::move(rows)] {
+      if (!alive.expired()) OpenScreen("LEADERBOARD", heading, rows);
     };
   });
 }
 
-void DesktopPlayGames::OpenScreen(const std::string& title, const Rows& rows) {
+void DesktopPlayGames::OpenScreen(const std::string& title, const std::string& heading, const Rows& rows) {
   CloseScreen();  // one service screen at a time, as on the phone
   GameObject* root = ScreenRoot(ctx_, "gamesScreen");
   screen_ = root;
   Text(Centred(root, "title", {0, 460}, {600, 90}), title, 48, true, kText);
   float y = 330;
+  if (!heading.empty()) {
+    Text(Centred(root, "heading", {0, 380}, {600, 60}), heading, 34, true, kDim);
+    y = 280;
+  }
   for (size_t i = 0; i < rows.size(); ++i, y -= 140) {
     GameObject* row = Centred(root, "row" + std::to_string(i), {0, y}, {600, 120});
     RoundedBox(row, kRow);
     Text(Centred(row, "name", {-130, 0}, {320, 110}), rows[i].first, 36, true, kText, Label::Align::Left);
     Text(Centred(row, "state", {150, 0}, {260, 110}), rows[i].second, 30, false, kDim, Label::Align::Right);
   }
-  Button(root, "gamesScreen_close", {0, -460}, {300, 100}, "CLOSE", kButton,
-         [this, alive = std::weak_ptr<int>(alive_)] {
-           if (!alive.expired()) CloseScreen();
-         });
+  CloseControl(ctx_, root, "gamesScreen_close", [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) CloseScreen();
+  });
 }
 
 void DesktopPlayGames::CloseScreen() {
@@ -161,7 +180,7 @@ void DesktopPlayGames::BuildChooser() {
   GameObject* root = ScreenRoot(ctx_, "gamesChooser");
   chooserRoot_ = root;
   const std::weak_ptr<int> alive = alive_;
-  Text(Centred(root, "title", {0, 460}, {600, 90}), c.options.title, 44, true, kText);
+  Text(Centred(root, "title", {0, 460}, {600, 90}), WithoutOuterSpaces(c.options.title), 44, true, kText);
   const size_t shown = std::min(c.entries.size(), static_cast<size_t>(c.options.maxEntries));
   float y = 320;
   for (size_t i = 0; i < shown; ++i, y -= 170) {
@@ -187,7 +206,7 @@ void DesktopPlayGames::BuildChooser() {
     Button(root, "gamesChooser_create", {0, -300}, {400, 110}, "NEW SAVED GAME", kButton, [this, alive] {
       if (!alive.expired()) CreateEntry();
     });
-  Button(root, "gamesChooser_close", {0, -460}, {300, 100}, "CLOSE", kButton, [this, alive] {
+  CloseControl(ctx_, root, "gamesChooser_close", [this, alive] {
     if (!alive.expired()) CloseChooser(SelectStatus::Closed, SavedGame{});
   });
 }

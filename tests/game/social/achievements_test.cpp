@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/services/desktop/DesktopPlayGames.h"
 #include "game/data/DataManager.h"
 #include "game/social/GPGSIds.h"
 #include "game/social/SocialManager.h"
+#include "game/ui/UIManager.h"
 #include "support/GameFixture.h"
 #include "support/PlayerFiles.h"
 
@@ -95,6 +97,54 @@ TEST_F(AchievementsTest, TheBestScoreIsPostedToTheLeaderboardAtEveryGameOver) {
   EXPECT_TRUE(TraceHas(R"("event":"leaderboard","score":30)"));
 }
 
+// The score board saves before its reports answer: the flags their successes set reach the file
+// by one save of their own once the last has answered, and a score board whose reports set no
+// flag saves only once.
+TEST_F(AchievementsTest, TheClearFlagsReachTheFileOnceTheScoreBoardsReportsHaveAnswered) {
+  struct Step {
+    int score;
+    bool reportsSucceed;
+    std::vector<int32_t> flagsInFile;
+    int saves;
+  };
+  const Step steps[] = {
+      {120, true, {1, 1, 0, 0, 0}, 2},   // the score board's save, then the flags' save
+      {30, true, {1, 1, 0, 0, 0}, 1},    // the best score has nothing more to report
+      {250, false, {1, 1, 0, 0, 0}, 1},  // the report failed: no flag changed
+      {260, true, {1, 1, 1, 0, 0}, 2},   // reported again, and this time kept
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.score);
+    Click(gm().CurrentModeState == GameManager::ModeStates::GameOver ? "button_retry" : "button_start");
+    ASSERT_EQ(gm().CurrentModeState, GameManager::ModeStates::GamePlay);
+    games().reportsSucceed = step.reportsSucceed;
+    const int saves = Count("save");
+    gm()._currentScore = step.score;
+    gm().GameOver();
+    Frames(3);
+    EXPECT_EQ(ConvertStringToList(ReadSave(ctx.dataFolder).AchievementsClearListString), step.flagsInFile)
+        << "what the next launch reads";
+    EXPECT_EQ(Count("save") - saves, step.saves);
+  }
+}
+
+// The line is written once the service has answered the post, with the answer.
+TEST_F(AchievementsTest, TheLeaderboardLineWaitsForThePostsOutcomeAndCarriesIt) {
+  games().hold = true;
+  RunEndingWith(30);
+  EXPECT_EQ(Count("leaderboard"), 0) << "posted, not answered yet";
+  games().Release();
+  Frames(1);
+  EXPECT_EQ(Count("leaderboard"), 1);
+  EXPECT_TRUE(TraceHas(R"("event":"leaderboard","score":30,"ok":true)"));
+
+  games().hold = false;
+  games().reportsSucceed = false;
+  RunEndingWith(12);
+  EXPECT_EQ(Count("leaderboard"), 2);
+  EXPECT_TRUE(TraceHas(R"("event":"leaderboard","score":30,"ok":false)")) << "a failed post says so";
+}
+
 TEST_F(AchievementsTest, SignedOutNothingIsReportedAndTheButtonsToast) {
   games().SetSignedIn(false);
   RunEndingWith(500);
@@ -150,6 +200,36 @@ TEST_F(DesktopAchievementsTest, TheServiceScreenListsTheUnlocksOfTheGamesTableBy
   for (const AchievementRow& a : kAchievements)
     EXPECT_EQ(ScreenState(a.name), a.threshold <= 120 ? "Unlocked" : "Locked") << a.name;
   EXPECT_EQ(ScreenState("Not in the catalogue"), "") << "every report named an achievement of the project";
+}
+
+// The back key on the service's screens closes them, as on a phone: the title under them never
+// sees that press, so no quit question waits behind a screen for it to close.
+TEST_F(DesktopAchievementsTest, TheBackKeyClosesTheServicesScreensAndTheTitleNeverSeesIt) {
+  std::optional<bool> signedIn;
+  SocialManager::Instance().SignIn([&](bool ok) { signedIn = ok; });
+  ASSERT_TRUE(FramesUntil([&] { return signedIn.has_value(); }));
+  ASSERT_TRUE(*signedIn);
+  auto quitAsked = [] {
+    const rebound::GameObject* popup = UIManager::Instance()->popup_quit();
+    return popup && popup->activeSelf();
+  };
+  const std::pair<const char*, const char*> screens[] = {{"button_achievement", "gamesScreen"},
+                                                         {"button_leaderboard", "gamesScreen"},
+                                                         {"button_cloudLoad", "gamesChooser"}};
+  for (const auto& [button, screen] : screens) {
+    SCOPED_TRACE(button);
+    Click(button);
+    ASSERT_TRUE(FramesUntil([&, screen = screen] { return ctx.world.Find(screen) != nullptr; }));
+    Back();
+    EXPECT_FALSE(ctx.world.Find(screen)) << "the back key closed the screen";
+    EXPECT_FALSE(quitAsked()) << "the title under it never saw the key";
+    Frames(30);
+    EXPECT_FALSE(quitAsked());
+    EXPECT_EQ(Count("cover"), 0) << "a closed chooser loads nothing";
+    EXPECT_EQ(gm().CurrentModeState, GameManager::ModeStates::Main);
+  }
+  Back();
+  EXPECT_TRUE(quitAsked()) << "with no screen over it, the title asks whether to quit";
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ struct FailureCase {
   std::function<void(CloudFailureTest&)> arrange;
   const char* message;
   bool coverWasRaised;  // the request got as far as the service
+  const char* toast;    // what the player is told
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
@@ -89,31 +90,44 @@ class CloudFailureTest : public CloudSaveTest, public ::testing::WithParamInterf
   using CloudSaveTest::SignIn;
 };
 
+constexpr const char* kSaveFailed = "Cloud Save Failed !";
+constexpr const char* kLoadFailed = "Cloud Load Failed !";
+constexpr const char* kSignedOut = "Not Loggied In";
+
 const FailureCase kFailures[] = {
     {"ChooserError", false, [](CloudFailureTest& t) { t.games().chooserResult = SelectStatus::TimeoutError; },
-     " OnSavedGameSelected Error :: TimeoutError", false},
-    {"SaveSignedOut", true, [](CloudFailureTest& t) { t.SignIn(false); }, " Not Logged in ", false},
-    {"LoadSignedOut", false, [](CloudFailureTest& t) { t.SignIn(false); }, " Not Logged in ", false},
+     " OnSavedGameSelected Error :: TimeoutError", false, kLoadFailed},
+    {"ChooserSignedOut", false,
+     [](CloudFailureTest& t) {
+       t.SignIn(false);
+       t.games().chooserResult = SelectStatus::AuthenticationError;  // as the service's chooser answers
+     },
+     " OnSavedGameSelected Error :: AuthenticationError", false, kSignedOut},
+    {"SaveSignedOut", true, [](CloudFailureTest& t) { t.SignIn(false); }, " Not Logged in ", false,
+     kSignedOut},
+    {"LoadSignedOut", false, [](CloudFailureTest& t) { t.SignIn(false); }, " Not Logged in ", false,
+     kSignedOut},
     {"OpenToSaveFailed", true, [](CloudFailureTest& t) { t.games().openStatus = Status::InternalError; },
-     " Saved Game Opened To Save ... Error :: InternalError", true},
+     " Saved Game Opened To Save ... Error :: InternalError", true, kSaveFailed},
     {"LocalSaveMissing", true, [](CloudFailureTest& t) { std::remove(t.SavePath().c_str()); },
-     " Saved Data is Empty ::  ", true},
+     " Saved Data is Empty ::  ", true, kSaveFailed},
     {"WriteFailed", true, [](CloudFailureTest& t) { t.games().commitStatus = Status::TimeoutError; },
-     " Saved Game Written ... Error ::  TimeoutError", true},
+     " Saved Game Written ... Error ::  TimeoutError", true, kSaveFailed},
     {"OpenToReadFailed", false,
      [](CloudFailureTest& t) { t.games().openStatus = Status::AuthenticationError; },
-     " Saved Game Opened To Read ... Error ::  AuthenticationError", true},
+     " Saved Game Opened To Read ... Error ::  AuthenticationError", true, kLoadFailed},
     {"ReadFailed", false, [](CloudFailureTest& t) { t.games().readStatus = Status::BadInputError; },
-     " Saved Game Data Read ... Error :: BadInputError", true},
+     " Saved Game Data Read ... Error :: BadInputError", true, kLoadFailed},
 };
 
-TEST_P(CloudFailureTest, TheMessageReachesTheErrorHandlerWithTheCoverDown) {
+TEST_P(CloudFailureTest, TheMessageReachesTheErrorHandlerWithTheCoverDownAndThePlayerIsTold) {
   const FailureCase& c = GetParam();
   SignIn(true);
   games().storedData = Bytes("cloud text that must never be read");
   c.arrange(*this);
   const std::optional<std::string> before = SaveFile();
   const int mainEntries = MainEntries();
+  const int toasts = Count("toast");
   ctx.log.ClearCaptured();
   if (c.save) {
     CloudSave();
@@ -128,6 +142,8 @@ TEST_P(CloudFailureTest, TheMessageReachesTheErrorHandlerWithTheCoverDown) {
   EXPECT_EQ(SaveFile(), before) << "the local save file is untouched";
   EXPECT_EQ(MainEntries(), mainEntries) << "the title screen stays as it was";
   EXPECT_EQ(Count("cloud"), 1);
+  EXPECT_EQ(Count("toast"), toasts + 1);
+  EXPECT_TRUE(TraceHas(std::string(R"("event":"toast","text":")") + c.toast + "\""));
   Click("button_start");
   EXPECT_EQ(gm().CurrentModeState, Mode::GamePlay) << "nothing is left covered";
 }
@@ -150,6 +166,7 @@ TEST_F(CloudSaveTest, ClosingTheChooserChangesNothing) {
   EXPECT_EQ(games().calls, std::vector<std::string>{"ShowSelectSavedGameUI Select slot to load "});
   EXPECT_EQ(Count("cover"), 0);
   EXPECT_EQ(Count("cloud"), 0);
+  EXPECT_EQ(Count("toast"), 0) << "the player closed it: nothing to tell";
   EXPECT_FALSE(LogHas("ErrorCallback"));
   EXPECT_EQ(SaveFile(), before);
   EXPECT_EQ(MainEntries(), mainEntries);
@@ -236,6 +253,9 @@ TEST_F(CloudSaveTest, SaveThenLoadRestoresTheSaveFileByteForByteAndTheBestScore)
   games().hold = false;
   EXPECT_FALSE(Covering()) << "a successful save lowers the cover as well";
   EXPECT_TRUE(TraceHas("\"event\":\"cloud\",\"op\":\"save\",\"result\":\"ok\""));
+  EXPECT_EQ(Count("toast"), 1);
+  EXPECT_TRUE(TraceHas(R"("event":"toast","text":"Cloud Save Complete !")"))
+      << "the player is told it worked";
   EXPECT_EQ(games().storedData, Bytes(Payload(atSave))) << "the file's one string, without its framing";
   EXPECT_TRUE(data().CloudSaveSuccesed);
 
@@ -249,6 +269,7 @@ TEST_F(CloudSaveTest, SaveThenLoadRestoresTheSaveFileByteForByteAndTheBestScore)
   EXPECT_EQ(*SaveFile(), atSave) << "byte for byte";
   EXPECT_EQ(MainEntries(), mainEntries + 1);
   EXPECT_FALSE(Covering());
+  EXPECT_EQ(Count("toast"), 1) << "a load that worked shows itself: the title screen starts again";
   EXPECT_EQ(data().TopScore, 42) << "the running game holds the loaded record";
   EXPECT_EQ(game::UIManager::Instance()->label_Info_topScore()->text, "42");
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Settings.h"
 #include "engine/services/desktop/DesktopPlayGames.h"
@@ -56,6 +58,10 @@ struct Launch : testing::Session {
 
   void Click(const std::string& name) {
     testing::FrameWithInput(engine, [&](Input& in) { in.QueueClick(name); });
+  }
+  // The back key in the next frame, as the window or a script gives it.
+  void Back() {
+    testing::FrameWithInput(engine, [](Input& in) { in.PressBack(); });
   }
   // Records whether every answer came on this (the main) thread.
   void OnMain() { offMain += std::this_thread::get_id() != mainThread; }
@@ -220,7 +226,10 @@ TEST_F(DesktopPlayGamesTest, AchievementsAndTheBestScorePersistAndShowOnTheirScr
 
   second.games->ShowLeaderboardUI();
   ASSERT_TRUE(second.FramesUntil([&] { return second.ctx.world.Find("gamesScreen") != nullptr; }));
-  EXPECT_TRUE(second.HasText("gamesScreen", "Best score: 120"));
+  EXPECT_EQ(second.Texts("gamesScreen/heading"), std::vector<std::string>{"Top Score"});
+  EXPECT_EQ(second.Texts("gamesScreen/row0"), (std::vector<std::string>{"Desktop Player", "120"}))
+      << "the player's row: name and best score";
+  EXPECT_FALSE(second.ctx.world.Find("gamesScreen/row1"));
   second.ctx.world.DestroySceneObjects();  // what a scene switch does
   second.engine.Frame();
   EXPECT_TRUE(second.ctx.world.Find("gamesScreen")) << "the screen survives a scene change";
@@ -255,6 +264,86 @@ TEST_F(DesktopPlayGamesTest, ASavedGameCommitsReadsBackAndPersists) {
   EXPECT_EQ(reopened.playedSeconds, 52200);
   EXPECT_EQ(reopened.modifiedUnixSeconds, written.modifiedUnixSeconds);
   EXPECT_EQ(second.Read(reopened).second, bytes);
+}
+
+// The service announces an unlock as it records it: a banner at the top, once per achievement,
+// unlocks that come together one after another, each for its few seconds.
+TEST_F(DesktopPlayGamesTest, AnUnlockIsAnnouncedOnceInABannerAtTheTop) {
+  Launch& s = Start();
+  ASSERT_TRUE(s.SignIn());
+  auto shown = [&] { return s.Texts("gamesBanner"); };  // active objects only: empty while hidden
+  const std::vector<std::string> none;
+
+  EXPECT_TRUE(s.Report([&](auto d) { s.games->ReportProgress(kRunner, 40, d); }));
+  EXPECT_EQ(shown(), none) << "progress short of an unlock";
+  EXPECT_TRUE(s.Report([&](auto d) { s.games->ReportProgress(kJogger, 100, d); }));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Achievement unlocked", "Jogger"}));
+  const UiRect panel = RectOf(s.ctx.world.Find("gamesBanner/panel"));
+  EXPECT_LT(panel.y, 80) << "at the top of the window";
+  EXPECT_NEAR(panel.x + panel.w / 2, kCanvasWidth / 2, 0.5f);
+  s.engine.RunSeconds(2.9);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Achievement unlocked", "Jogger"}));
+  s.engine.RunSeconds(0.2);
+  EXPECT_EQ(shown(), none) << "gone after its time";
+
+  EXPECT_TRUE(s.Report([&](auto d) { s.games->ReportProgress(kJogger, 100, d); }));
+  EXPECT_EQ(shown(), none) << "unlocked already: nothing to announce";
+
+  std::optional<bool> runner, sprinter;
+  s.games->ReportProgress(kRunner, 100, [&](bool ok) { runner = ok; });
+  s.games->IncrementAchievement("CgkI-test-sprinter", 1, [&](bool ok) { sprinter = ok; });
+  ASSERT_TRUE(s.FramesUntil([&] { return runner && sprinter; }));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Achievement unlocked", "Runner"}));
+  s.engine.RunSeconds(3);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Achievement unlocked", "Sprinter"})) << "the next in turn";
+  s.engine.RunSeconds(3);
+  EXPECT_EQ(shown(), none);
+}
+
+// The back key on each of the service's screens closes it, as on a phone, where the game never
+// sees that press: a behaviour standing in for the game reads none until the screen is gone.
+class GameBackReader : public Behaviour {
+ public:
+  void Update() override { presses += world().context().input.GetKeyDown(KeyCode::Escape); }
+  int presses = 0;
+};
+
+TEST_F(DesktopPlayGamesTest, TheBackKeyClosesEachScreenAndNeverReachesTheGame) {
+  struct Case {
+    const char* screen;
+    std::function<void(Launch&, std::optional<Sel>&)> open;
+  };
+  const Case cases[] = {
+      {"gamesScreen", [](Launch& s, std::optional<Sel>&) { s.games->ShowAchievementsUI(); }},
+      {"gamesScreen", [](Launch& s, std::optional<Sel>&) { s.games->ShowLeaderboardUI(); }},
+      {"gamesChooser",
+       [](Launch& s, std::optional<Sel>& answer) {
+         s.games->ShowSelectSavedGameUI({"Select slot to load ", 2, false, false},
+                                        [&s, &answer](Sel st, PlayGamesClient::SavedGame) {
+                                          s.OnMain();
+                                          answer = st;
+                                        });
+       }},
+  };
+  Launch& s = Start();
+  ASSERT_TRUE(s.SignIn());
+  auto* game = s.ctx.world.CreateObject("game")->AddComponent<GameBackReader>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    std::optional<Sel> answer;
+    c.open(s, answer);
+    ASSERT_TRUE(s.FramesUntil([&] { return s.ctx.world.Find(c.screen) != nullptr; }));
+    const int before = game->presses;
+    s.Back();
+    EXPECT_FALSE(s.ctx.world.Find(c.screen)) << "the back key closed it";
+    EXPECT_EQ(game->presses, before) << "the game never saw that press";
+    s.engine.Frame();
+    if (std::string(c.screen) == "gamesChooser") {
+      EXPECT_EQ(answer, Sel::Closed) << "the chooser reports that it was closed";
+    }
+    s.Back();
+    EXPECT_EQ(game->presses, before + 1) << "with the screen gone the game reads the key again";
+  }
 }
 
 // Stored games laid out as the backend keeps them, with known modification times.
@@ -293,7 +382,8 @@ TEST_F(DesktopPlayGamesTest, TheChooserListsTheNewestGamesAndAnswersThePick) {
   ASSERT_TRUE(s.SignIn());
   ChooserAnswer answer;
   AskChooser(s, {"Select slot to load ", 2, false, false}, answer);
-  EXPECT_TRUE(s.HasText("gamesChooser", "Select slot to load "));
+  EXPECT_EQ(s.Texts("gamesChooser/title"), std::vector<std::string>{"Select slot to load"})
+      << "the trailing space of the game's title takes no room, so the title sits centred";
   EXPECT_TRUE(s.HasText("gamesChooser_slot0", "desc newest"));
   EXPECT_TRUE(s.HasText("gamesChooser_slot1", "desc middle"));
   EXPECT_FALSE(s.ctx.world.Find("gamesChooser_slot2")) << "at most maxEntries";
@@ -381,6 +471,7 @@ TEST_F(DesktopPlayGamesTest, FailuresFollowTheSettingAndChangeNothing) {
     ASSERT_TRUE(s.SignIn());
     EXPECT_EQ(s.Report([&](auto d) { s.games->ReportProgress(kJogger, 100, d); }), !c.reportsFail);
     EXPECT_EQ(s.Report([&](auto d) { s.games->ReportScore(5, kTopScore, d); }), !c.reportsFail);
+    EXPECT_EQ(s.ctx.world.Find("gamesBanner") != nullptr, !c.reportsFail) << "only an unlock is announced";
     const auto profile = nlohmann::json::parse(ReadTextFile(Path("profile.json")).value_or("null"));
     EXPECT_EQ(profile["achievements"].contains(kJogger), !c.reportsFail);
     EXPECT_EQ(profile["leaderboards"].contains(kTopScore), !c.reportsFail);
