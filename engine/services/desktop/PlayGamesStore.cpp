@@ -2,12 +2,14 @@
 #include "engine/services/desktop/PlayGamesStore.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
-
-#include "engine/platform/Files.h"
 
 namespace rebound {
 
@@ -21,14 +23,39 @@ bool IsPlayerId(const std::string& id) {
          std::all_of(id.begin() + 1, id.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-// Throws std::runtime_error saying what is wrong (never quoting the text).
-PlayGamesProfile ParseProfile(const std::string& text) {
-  json j;
+// The text as JSON; throws std::runtime_error saying where it is not (never quoting the text).
+json ParseJson(const std::string& text) {
   try {
-    j = json::parse(text);
+    return json::parse(text);
   } catch (const json::parse_error& e) {
     throw std::runtime_error("not valid JSON (at byte " + std::to_string(e.byte) + ")");
+  } catch (const json::exception&) {
+    throw std::runtime_error("not valid JSON");
   }
+}
+
+// An integer field from lo to hi. The library's own conversions would wrap a larger one (a step
+// count of 3000000000 read as an int is negative).
+int64_t IntegerIn(const json& v, const char* what, int64_t lo, int64_t hi) {
+  if (!v.is_number_integer()) throw std::runtime_error(std::string(what) + " is not an integer");
+  const bool in = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                         : v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
+  if (!in)
+    throw std::runtime_error(std::string(what) + " is out of range (" + std::to_string(lo) + " to " +
+                             std::to_string(hi) + ")");
+  return v.is_number_unsigned() ? static_cast<int64_t>(v.get<uint64_t>()) : v.get<int64_t>();
+}
+
+double NumberIn(const json& v, const char* what, double lo, double hi) {
+  if (!v.is_number()) throw std::runtime_error(std::string(what) + " is not a number");
+  const double d = v.get<double>();
+  if (!(d >= lo && d <= hi)) throw std::runtime_error(std::string(what) + " is out of range");
+  return d;
+}
+
+// Throws std::runtime_error saying what is wrong (never quoting the text).
+PlayGamesProfile ParseProfile(const std::string& text) {
+  const json j = ParseJson(text);
   if (!j.is_object()) throw std::runtime_error("not a JSON object");
   PlayGamesProfile p;
   try {
@@ -37,19 +64,53 @@ PlayGamesProfile ParseProfile(const std::string& text) {
     for (const auto& [id, a] : j.at("achievements").items()) {
       PlayGamesAchievementState s;
       s.unlocked = a.at("unlocked").get<bool>();
-      s.progress = a.at("progress").get<double>();
-      s.steps = a.at("steps").get<int>();
+      s.progress = NumberIn(a.at("progress"), "an achievement's progress", 0, 100);
+      s.steps = static_cast<int>(IntegerIn(a.at("steps"), "an achievement's steps", 0, INT_MAX));
       p.achievements[id] = s;
     }
-    for (const auto& [id, score] : j.at("leaderboards").items()) {
-      if (!score.is_number_integer()) throw std::runtime_error("a leaderboard score is not an integer");
-      p.best[id] = score.get<int64_t>();
-    }
+    for (const auto& [id, score] : j.at("leaderboards").items())
+      p.best[id] = IntegerIn(score, "a leaderboard score", INT64_MIN, INT64_MAX);
   } catch (const json::exception&) {
     throw std::runtime_error("a field is missing or has the wrong type");
   }
   if (!IsPlayerId(p.playerId)) throw std::runtime_error("the player id is not \"g\" and 20 digits");
   return p;
+}
+
+// A saved game's metadata into `g`; throws std::runtime_error saying what is wrong.
+void ParseMetadata(const std::string& text, PlayGamesClient::SavedGame& g) {
+  const json j = ParseJson(text);
+  try {
+    g.description = j.at("description").get<std::string>();
+    g.playedSeconds = NumberIn(j.at("playedSeconds"), "the played time", 0, DBL_MAX);
+    g.modifiedUnixSeconds = IntegerIn(j.at("modified"), "the modification time", 0, INT64_MAX);
+  } catch (const json::exception&) {
+    throw std::runtime_error("a field is missing or has the wrong type");
+  }
+}
+
+// Reads the file at `path` within `cap` and hands its text to `take`, which throws when the text
+// is not what the file should hold. Returns why the file cannot be used ("cannot be read (...)",
+// "is damaged (...)"), or "" when `take` took it or nothing is there (then `found` is false).
+template <class Take>
+std::string UseFile(const std::string& path, size_t cap, bool& found, Take&& take) {
+  std::optional<std::string> text;
+  found = true;
+  try {
+    text = ReadFile(path, cap);
+  } catch (const UnusableFile& e) {
+    return "cannot be read (" + e.reason() + ")";
+  }
+  if (!text) {
+    found = false;
+    return {};
+  }
+  try {
+    take(*text);
+  } catch (const std::exception& e) {
+    return std::string("is damaged (") + e.what() + ")";
+  }
+  return {};
 }
 
 std::string ProfileText(const PlayGamesProfile& p) {
@@ -83,23 +144,50 @@ PlayGamesStore::PlayGamesStore(const std::string& dataFolder)
       profilePath(folder + "/profile.json"),
       savedFolder(folder + "/saved") {}
 
+void PlayGamesStore::RemoveStaleTemporaries(PlayGamesNotes& notes) const {
+  std::vector<std::string> problems = rebound::RemoveStaleTemporaries(profilePath);
+  // The saved games' files are many: each one whose name a temporary carries.
+  std::vector<std::string> targets;
+  std::error_code ec;
+  for (fs::directory_iterator it(savedFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t tmp = name.rfind(".tmp.");
+    if (tmp == std::string::npos) continue;
+    const fs::path target(name.substr(0, tmp));
+    if ((target.extension() == ".bin" || target.extension() == ".json") &&
+        IsSavedGameName(target.stem().string()))
+      targets.push_back((fs::path(savedFolder) / target).string());
+  }
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  for (const std::string& target : targets)
+    for (std::string& problem : rebound::RemoveStaleTemporaries(target))
+      problems.push_back(std::move(problem));
+  for (const std::string& problem : problems) notes.Warning("Play Games: " + problem);
+}
+
 bool PlayGamesStore::Load(const std::string& newId, PlayGamesNotes& notes) {
   if (loaded) return true;
-  if (const auto text = ReadTextFile(profilePath)) {
+  if (refused) return false;
+  bool found = false;
+  PlayGamesProfile read;
+  const std::string problem = UseFile(profilePath, kPlayGamesProfileCap, found,
+                                      [&](const std::string& text) { read = ParseProfile(text); });
+  if (found && problem.empty()) {
+    profile = std::move(read);
+    loaded = true;
+    return true;
+  }
+  if (found) {
     try {
-      profile = ParseProfile(*text);
-      loaded = true;
-      return true;
-    } catch (const std::exception& e) {
-      try {
-        const std::string aside = KeepAside(profilePath);
-        notes.Error("Play Games: the profile " + profilePath + " is damaged (" + e.what() +
-                    "); kept aside as " + aside + ", a new player starts");
-      } catch (const std::exception& moved) {
-        notes.Error("Play Games: the profile " + profilePath + " is damaged (" + e.what() +
-                    ") and cannot be kept aside (" + moved.what() + "); sign-in fails");
-        return false;
-      }
+      const std::string aside = KeepAside(profilePath);
+      notes.Error("Play Games: the profile " + profilePath + " " + problem + "; kept aside as " + aside +
+                  ", a new player starts");
+    } catch (const std::exception& moved) {
+      refused = true;
+      notes.Error("Play Games: the profile " + profilePath + " " + problem + " and cannot be kept aside (" +
+                  moved.what() + "); it is left as it is and the game plays signed out");
+      return false;
     }
   }
   if (!IsPlayerId(newId)) {
@@ -129,19 +217,14 @@ PlayGamesStore::SavedGame PlayGamesStore::Describe(const std::string& name, Play
   SavedGame g;
   g.name = name;
   g.valid = true;
-  const auto text = ReadTextFile(MetaPath(name));
-  if (!text) return g;
-  try {
-    const json j = json::parse(*text);
-    g.description = j.at("description").get<std::string>();
-    g.playedSeconds = j.at("playedSeconds").get<double>();
-    g.modifiedUnixSeconds = j.at("modified").get<int64_t>();
-  } catch (const json::exception&) {
-    notes.Warning("Play Games: the saved game metadata " + MetaPath(name) +
-                  " is damaged; it reads as empty until the next commit");
-    g.description.clear();
-    g.playedSeconds = 0;
-    g.modifiedUnixSeconds = 0;
+  bool found = false;
+  const std::string problem = UseFile(MetaPath(name), kSavedGameMetadataCap, found,
+                                      [&](const std::string& text) { ParseMetadata(text, g); });
+  if (!problem.empty()) {
+    notes.Warning("Play Games: the saved game metadata " + MetaPath(name) + " " + problem +
+                  "; it reads as empty until the next commit keeps it aside");
+    const SavedGame empty{name, "", 0, 0, true};
+    return empty;
   }
   return g;
 }
@@ -167,23 +250,39 @@ bool PlayGamesStore::Read(const std::string& name, std::vector<uint8_t>& data, P
     data.clear();  // opened but never committed: empty
     return true;
   }
-  const auto text = ReadTextFile(DataPath(name));
-  if (!text) {
-    notes.Error("Play Games: cannot read " + DataPath(name));
-    return false;
-  }
-  data.assign(text->begin(), text->end());
-  return true;
+  bool found = false;
+  const std::string problem = UseFile(DataPath(name), kSavedGameDataCap, found, [&](const std::string& text) {
+    data.assign(text.begin(), text.end());
+  });
+  if (problem.empty() && found) return true;
+  data.clear();
+  notes.Error("Play Games: the saved game " + DataPath(name) + " " + (found ? problem : "is gone"));
+  return false;
 }
 
 bool PlayGamesStore::Commit(SavedGame& game, const std::vector<uint8_t>& data, PlayGamesNotes& notes) {
+  if (data.size() > kSavedGameDataCap) {
+    notes.Error("Play Games: a saved game holds at most " + std::to_string(kSavedGameDataCap) +
+                " bytes, not " + std::to_string(data.size()));
+    return false;
+  }
   try {
     CreateDirectories(savedFolder);
     const std::string meta = MetaPath(game.name);
-    if (const auto old = ReadTextFile(meta); old && !json::accept(*old)) {
-      const std::string aside = KeepAside(meta);
-      notes.Warning("Play Games: the damaged metadata " + meta + " was kept aside as " + aside);
-    }
+    // What could not be read goes aside before anything is written; if it cannot, KeepAside
+    // throws and nothing is.
+    const auto keepAsideIfUnusable = [&](const std::string& path, size_t cap, auto take) {
+      bool found = false;
+      if (const std::string why = UseFile(path, cap, found, take); !why.empty()) {
+        const std::string aside = KeepAside(path);
+        notes.Warning("Play Games: " + path + " " + why + "; kept aside as " + aside);
+      }
+    };
+    keepAsideIfUnusable(DataPath(game.name), kSavedGameDataCap, [](const std::string&) {});
+    keepAsideIfUnusable(meta, kSavedGameMetadataCap, [](const std::string& text) {
+      SavedGame ignored;
+      ParseMetadata(text, ignored);
+    });
     game.modifiedUnixSeconds = NowUnixSeconds();
     // The data first: metadata naming a commit whose data is missing would be worse than the
     // reverse, and a reader treats missing metadata as empty.
