@@ -1,93 +1,17 @@
-// The profile and the saved games on disk (worker thread only).
+// The profile and the saved games on disk (worker thread only); their texts are PlayGamesRecords.cpp.
 #include "engine/services/desktop/PlayGamesStore.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <chrono>
-#include <climits>
-#include <cstdint>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
 namespace rebound {
 
-using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsPlayerId(const std::string& id) {
-  return id.size() == 21 && id[0] == 'g' &&
-         std::all_of(id.begin() + 1, id.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
-// The text as JSON; throws std::runtime_error saying where it is not (never quoting the text).
-json ParseJson(const std::string& text) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw std::runtime_error("not valid JSON (at byte " + std::to_string(e.byte) + ")");
-  } catch (const json::exception&) {
-    throw std::runtime_error("not valid JSON");
-  }
-}
-
-// An integer field from lo to hi. The library's own conversions would wrap a larger one (a step
-// count of 3000000000 read as an int is negative).
-int64_t IntegerIn(const json& v, const char* what, int64_t lo, int64_t hi) {
-  if (!v.is_number_integer()) throw std::runtime_error(std::string(what) + " is not an integer");
-  const bool in = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(hi)
-                                         : v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
-  if (!in)
-    throw std::runtime_error(std::string(what) + " is out of range (" + std::to_string(lo) + " to " +
-                             std::to_string(hi) + ")");
-  return v.is_number_unsigned() ? static_cast<int64_t>(v.get<uint64_t>()) : v.get<int64_t>();
-}
-
-double NumberIn(const json& v, const char* what, double lo, double hi) {
-  if (!v.is_number()) throw std::runtime_error(std::string(what) + " is not a number");
-  const double d = v.get<double>();
-  if (!(d >= lo && d <= hi)) throw std::runtime_error(std::string(what) + " is out of range");
-  return d;
-}
-
-// Throws std::runtime_error saying what is wrong (never quoting the text).
-PlayGamesProfile ParseProfile(const std::string& text) {
-  const json j = ParseJson(text);
-  if (!j.is_object()) throw std::runtime_error("not a JSON object");
-  PlayGamesProfile p;
-  try {
-    p.playerId = j.at("playerId").get<std::string>();
-    p.name = j.at("name").get<std::string>();
-    for (const auto& [id, a] : j.at("achievements").items()) {
-      PlayGamesAchievementState s;
-      s.unlocked = a.at("unlocked").get<bool>();
-      s.progress = NumberIn(a.at("progress"), "an achievement's progress", 0, 100);
-      s.steps = static_cast<int>(IntegerIn(a.at("steps"), "an achievement's steps", 0, INT_MAX));
-      p.achievements[id] = s;
-    }
-    for (const auto& [id, score] : j.at("leaderboards").items())
-      p.best[id] = IntegerIn(score, "a leaderboard score", INT64_MIN, INT64_MAX);
-  } catch (const json::exception&) {
-    throw std::runtime_error("a field is missing or has the wrong type");
-  }
-  if (!IsPlayerId(p.playerId)) throw std::runtime_error("the player id is not \"g\" and 20 digits");
-  return p;
-}
-
-// A saved game's metadata into `g`; throws std::runtime_error saying what is wrong.
-void ParseMetadata(const std::string& text, PlayGamesClient::SavedGame& g) {
-  const json j = ParseJson(text);
-  try {
-    g.description = j.at("description").get<std::string>();
-    g.playedSeconds = NumberIn(j.at("playedSeconds"), "the played time", 0, DBL_MAX);
-    g.modifiedUnixSeconds = IntegerIn(j.at("modified"), "the modification time", 0, INT64_MAX);
-  } catch (const json::exception&) {
-    throw std::runtime_error("a field is missing or has the wrong type");
-  }
-}
 
 // Reads the file at `path` within `cap` and hands its text to `take`, which throws when the text
 // is not what the file should hold. Returns why the file cannot be used ("cannot be read (...)",
@@ -111,17 +35,6 @@ std::string UseFile(const std::string& path, size_t cap, bool& found, Take&& tak
     return std::string("is damaged (") + e.what() + ")";
   }
   return {};
-}
-
-std::string ProfileText(const PlayGamesProfile& p) {
-  json achievements = json::object();
-  for (const auto& [id, s] : p.achievements)
-    achievements[id] = {{"unlocked", s.unlocked}, {"progress", s.progress}, {"steps", s.steps}};
-  json best = json::object();
-  for (const auto& [id, score] : p.best) best[id] = score;
-  const json j = {
-      {"playerId", p.playerId}, {"name", p.name}, {"achievements", achievements}, {"leaderboards", best}};
-  return j.dump(2) + "\n";
 }
 
 int64_t NowUnixSeconds() {
@@ -172,7 +85,7 @@ bool PlayGamesStore::Load(const std::string& newId, PlayGamesNotes& notes) {
   bool found = false;
   PlayGamesProfile read;
   const std::string problem = UseFile(profilePath, kPlayGamesProfileCap, found,
-                                      [&](const std::string& text) { read = ParseProfile(text); });
+                                      [&](const std::string& text) { read = ReadPlayGamesProfile(text); });
   if (found && problem.empty()) {
     profile = std::move(read);
     loaded = true;
@@ -205,7 +118,7 @@ bool PlayGamesStore::Load(const std::string& newId, PlayGamesNotes& notes) {
 bool PlayGamesStore::Write(const PlayGamesProfile& p, PlayGamesNotes& notes) {
   try {
     CreateDirectories(folder);
-    WriteFileAtomic(profilePath, ProfileText(p));
+    WriteFileAtomic(profilePath, PlayGamesProfileText(p));
     return true;
   } catch (const std::exception& e) {
     notes.Error(std::string("Play Games: ") + e.what());
@@ -219,7 +132,7 @@ PlayGamesStore::SavedGame PlayGamesStore::Describe(const std::string& name, Play
   g.valid = true;
   bool found = false;
   const std::string problem = UseFile(MetaPath(name), kSavedGameMetadataCap, found,
-                                      [&](const std::string& text) { ParseMetadata(text, g); });
+                                      [&](const std::string& text) { ReadSavedGameMetadata(text, g); });
   if (!problem.empty()) {
     notes.Warning("Play Games: the saved game metadata " + MetaPath(name) + " " + problem +
                   "; it reads as empty until the next commit keeps it aside");
@@ -281,17 +194,14 @@ bool PlayGamesStore::Commit(SavedGame& game, const std::vector<uint8_t>& data, P
     keepAsideIfUnusable(DataPath(game.name), kSavedGameDataCap, [](const std::string&) {});
     keepAsideIfUnusable(meta, kSavedGameMetadataCap, [](const std::string& text) {
       SavedGame ignored;
-      ParseMetadata(text, ignored);
+      ReadSavedGameMetadata(text, ignored);
     });
     game.modifiedUnixSeconds = NowUnixSeconds();
     // The data first: metadata naming a commit whose data is missing would be worse than the
     // reverse, and a reader treats missing metadata as empty.
     WriteFileAtomic(DataPath(game.name),
                     std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-    const json j = {{"description", game.description},
-                    {"playedSeconds", game.playedSeconds},
-                    {"modified", game.modifiedUnixSeconds}};
-    WriteFileAtomic(meta, j.dump(2) + "\n");
+    WriteFileAtomic(meta, SavedGameMetadataText(game));
     return true;
   } catch (const std::exception& e) {
     notes.Error(std::string("Play Games: ") + e.what());

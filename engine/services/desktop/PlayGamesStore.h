@@ -20,6 +20,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/services/PlayGames.h"
+#include "engine/services/desktop/PlayGamesRecords.h"
 
 namespace rebound {
 
@@ -29,19 +30,6 @@ struct PlayGamesNotes {
   void Info(std::string s) { lines.emplace_back(Log::Level::Info, std::move(s)); }
   void Warning(std::string s) { lines.emplace_back(Log::Level::Warning, std::move(s)); }
   void Error(std::string s) { lines.emplace_back(Log::Level::Error, std::move(s)); }
-};
-
-struct PlayGamesAchievementState {
-  bool unlocked = false;
-  double progress = 0;  // percent
-  int steps = 0;
-};
-
-struct PlayGamesProfile {
-  std::string playerId;
-  std::string name = "Desktop Player";
-  std::map<std::string, PlayGamesAchievementState> achievements;
-  std::map<std::string, int64_t> best;  // leaderboard id -> best score
 };
 
 // The most each kind of file holds. A saved game's data is this game's save text, so it has the
