@@ -100,6 +100,11 @@ const FailureCase kFailures[] = {
      " Saved Game Opened To Save ... Error :: InternalError", true},
     {"LocalSaveMissing", true, [](CloudFailureTest& t) { std::remove(t.SavePath().c_str()); },
      " Saved Data is Empty ::  ", true},
+    {"LocalSaveTooLarge", true,
+     [](CloudFailureTest& t) {
+       rebound::WriteFileAtomic(t.SavePath(), rebound::nrbf::WriteStringStream(std::string(70000, 'A')));
+     },
+     " Saved Data is Empty ::  ", true},
     {"WriteFailed", true, [](CloudFailureTest& t) { t.games().commitStatus = Status::TimeoutError; },
      " Saved Game Written ... Error ::  TimeoutError", true},
     {"OpenToReadFailed", false,
