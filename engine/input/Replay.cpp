@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "engine/base/QuoteInput.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 
@@ -127,7 +128,8 @@ void ReplayInput::Feed(Input& input, const Time& time) {
         const Handle h{c.slot, c.generation, ctx_.world.id()};
         const auto* go = dynamic_cast<const GameObject*>(ctx_.world.Resolve(h));
         if (!go || go->name() != c.control)
-          outOfStep("the tapped control " + c.control + " is not in world slot " + std::to_string(c.slot));
+          outOfStep("the tapped control " + InputExcerpt(c.control) + " is not in world slot " +
+                    std::to_string(c.slot));
         input.QueueClick(h, c.control);
         break;
       }

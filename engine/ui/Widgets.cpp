@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/QuoteInput.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Properties.h"
@@ -79,7 +80,7 @@ bool Touchable(const GameObject* go) {
 bool Fire(Context& ctx, GameObject* go, const std::string& name) {
   const ClickListener* l = go->GetComponent<ClickListener>();
   if (!l || !l->onClick) {
-    ctx.log.Warning("click " + name + ": the control has no click handler");
+    ctx.log.Warning("click " + InputExcerpt(name) + ": the control has no click handler");
     return false;
   }
   const auto handler = l->onClick;  // the handler may replace itself while it runs
@@ -196,7 +197,7 @@ bool ClickControl(Context& ctx, const std::string& name) {
   const std::vector<Ordered> areas =
       OrderedUi(ctx, [&](GameObject* go) { return go->name() == name && Touchable(go); });
   if (areas.empty()) {
-    ctx.log.Error("click " + name + ": no active control of that name");
+    ctx.log.Error("click " + InputExcerpt(name) + ": no active control of that name");  // a script's
     return false;
   }
   return Fire(ctx, areas.back().go, name);

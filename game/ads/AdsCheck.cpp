@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/base/QuoteInput.h"
 #include "engine/services/net/SheetTables.h"
 #include "game/ads/SheetManager.h"
 #include "game/ads/TotalAdsManager.h"
@@ -37,7 +38,8 @@ template <class Entry>
 std::string ListText(const std::vector<Entry>& list) {
   if (list.empty()) return "(none)";
   std::string s;
-  for (const Entry& e : list) s += (s.empty() ? "" : ", ") + e.type + " " + std::to_string(e.percent);
+  for (const Entry& e : list)
+    s += (s.empty() ? "" : ", ") + rebound::InputExcerpt(e.type) + " " + std::to_string(e.percent);
   return s;
 }
 
@@ -82,8 +84,8 @@ int Check(const std::string& folder, std::ostream& out, std::ostream& err) {
     const size_t tierColumn =
         std::find(countries->columns.begin(), countries->columns.end(), "TEAR") - countries->columns.begin();
     for (size_t i = 0; i < rows.size(); ++i) {
-      const std::string who =
-          rows[i].ISO_CODES_1.empty() ? "row " + std::to_string(i + 1) : rows[i].ISO_CODES_1;
+      const std::string who = rows[i].ISO_CODES_1.empty() ? "row " + std::to_string(i + 1)
+                                                          : rebound::InputExcerpt(rows[i].ISO_CODES_1);
       if (rows[i].ISO_CODES_1.empty()) f.errors.push_back("CountryCodes: " + who + " has no ISO_CODES_1");
       if (countries->rows[i][tierColumn].empty())
         f.errors.push_back("country without a tier: " + who + " (the game would read tier 0)");
@@ -101,8 +103,8 @@ int Check(const std::string& folder, std::ostream& out, std::ostream& err) {
   const std::vector<std::string>& known = TotalAdsManager::ModuleNames();
   for (size_t i = 0; i < adsRows.size(); ++i)
     if (std::find(known.begin(), known.end(), adsRows[i].type) == known.end())
-      f.warnings.push_back("unknown network key \"" + adsRows[i].type + "\" in AdsProcess row " +
-                           std::to_string(i + 1) + ": the mediation ignores it");
+      f.warnings.push_back("unknown network key " + rebound::QuoteInput(adsRows[i].type) +
+                           " in AdsProcess row " + std::to_string(i + 1) + ": the mediation ignores it");
 
   if (f.errors.empty()) {
     out << "tables in " << folder << ": " << countries->rows.size() << " countries, " << adsRows.size()

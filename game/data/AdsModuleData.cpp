@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/base/QuoteInput.h"
 #include "engine/core/Context.h"
 #include "engine/core/Trace.h"
-#include "engine/platform/JsonText.h"
 #include "game/data/DataManager.h"
 
 namespace game {
@@ -20,7 +20,6 @@ namespace {
 constexpr double kGeoIpAttemptLimit = 10.0;  // seconds of game time before a further attempt starts
 constexpr double kRetryPauseMax = 64.0;      // the retry pause doubles up to this
 constexpr double kRetryAfterMax = 600.0;     // a server's Retry-After is honoured up to this
-constexpr size_t kBodyShown = 200;           // of an answer body quoted in the debug log
 
 // One attempt's request, shared with the service's callback: the attempt's task may be gone
 // (the store destroyed) when the answer arrives.
@@ -28,31 +27,6 @@ struct GeoIpRequest {
   bool finished = false;
   rebound::GeoIpService::Answer answer;
 };
-
-std::string Shortened(const std::string& body) {
-  return body.size() <= kBodyShown ? body : body.substr(0, kBodyShown) + "...";
-}
-
-// The answer's "status" and "countryCode"; a key of another type stays empty. False with the
-// reason when the body is not a JSON object.
-bool ReadGeoData(const std::string& body, DataManager::GeoData& out, std::string& problem) {
-  nlohmann::json j;
-  try {
-    j = rebound::ParseJsonText(body, "geo-IP answer");
-  } catch (const rebound::JsonTextError& e) {
-    problem = e.what();
-    return false;
-  }
-  if (!j.is_object()) {
-    problem = std::string("geo-IP answer: ") + rebound::JsonTypeName(j) + ", not an object";
-    return false;
-  }
-  for (auto [key, field] : {std::pair{"status", &out.status}, std::pair{"countryCode", &out.countryCode}}) {
-    auto it = j.find(key);
-    if (it != j.end() && it->is_string()) *field = it->get<std::string>();
-  }
-  return true;
-}
 
 template <class Entry>
 void Append(std::vector<Entry>& list, bool serves, const std::string& type, int32_t percent) {
@@ -75,18 +49,19 @@ template <class Entry>
 std::string Entries(const std::vector<Entry>& list) {
   std::string out;
   for (size_t i = 0; i < list.size(); ++i)
-    out += std::to_string(i) + " :: <color=cyan> " + list[i].type + " :: " + std::to_string(list[i].percent) +
-           " </color> / ";
+    out += std::to_string(i) + " :: <color=cyan> " + rebound::InputExcerpt(list[i].type) +
+           " :: " + std::to_string(list[i].percent) + " </color> / ";
   return out;
 }
 
-// [{"type":"GA","percent":70},...] for the trace.
+// [{"type":"GA","percent":70},...] for the trace; a network key is the sheet's text, so bounded.
 template <class Entry>
 std::string JsonList(const std::vector<Entry>& list) {
   std::string out = "[";
   for (const Entry& e : list) {
     if (out.size() > 1) out += ",";
-    out += "{\"type\":" + rebound::JsonQuote(e.type) + ",\"percent\":" + std::to_string(e.percent) + "}";
+    out += "{\"type\":" + rebound::JsonQuote(rebound::InputExcerpt(e.type)) +
+           ",\"percent\":" + std::to_string(e.percent) + "}";
   }
   return out + "]";
 }
@@ -167,7 +142,7 @@ rebound::Task DataManager::GetGeoIP() {
       GetAdsModuleData(_geoData.countryCode);
       co_return;
     }
-    ctx.log.Info("<color=cyan>Unsuccessful geo data request: </color>" + Shortened(answer.body));
+    ctx.log.Info("<color=cyan>Unsuccessful geo data request: </color>" + rebound::QuoteInput(answer.body));
   }
 
   // Retried without a count limit, paced: the public services ban callers that ask too often.
@@ -267,7 +242,7 @@ void DataManager::TraceAdsConfig() const {
   if (!trace.enabled()) return;
   trace.Emit("adconfig")
       .Int("tier", CurrentAdsTearNumber)
-      .Str("country", CountryCode)
+      .Str("country", rebound::InputExcerpt(CountryCode))  // the sheet's text
       .Raw("video", JsonList(VideoAdsDataList))
       .Raw("interstitial", JsonList(PanelAdsDataList))
       .Raw("banner", JsonList(BannerAdsDataList));

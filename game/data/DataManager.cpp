@@ -38,13 +38,11 @@ template <class Store, class Values, size_t... I>
 void AssignToStore(Store& store, Values& values, std::index_sequence<I...>) {
   ((std::get<I>(kGameInfoFields).store(store) = std::move(std::get<I>(values))), ...);
 }
-// A whole save file decoded and every value converted for the store, in row order; a bad list
-// text throws here too, so a caller changes no field before this has returned.
+// A whole save file decoded as the start reads it and every value converted for the store, in row
+// order; it throws before a caller has changed any field.
 template <class Store>
 auto DecodeStoreValues(const Store& store, std::string_view fileBytes, const SaveKey& key) {
-  const std::string json = DecodeSaveFile(fileBytes, key);
-  GameInfoData r;
-  if (!json.empty()) r = GameInfoFromJson(json);
+  const GameInfoData r = DecodeSaveRecord(fileBytes, key);
   return std::apply(
       [&](const auto&... f) { return std::make_tuple(StoreValue(r.*f.record, f.store(store))...); },
       kGameInfoFields);
@@ -168,9 +166,11 @@ void DataManager::Save_GameInfo() {
                                  ? "DataManager: the save path is not set (Initialize first)"
                                  : "DataManager: saving is off for this session: " + LoadProblem);
   }
-  const std::string file = EncodeSaveFile(GameInfoToJson(ToRecord()), Key());
   try {
-    rebound::WriteFileAtomic(GameInfoPath, file);
+    // A record too large for a save file (a hostile table's text kept in a field) is refused here
+    // like a failed write: the file that is there stays, where the start would keep a larger one
+    // aside.
+    rebound::WriteFileAtomic(GameInfoPath, EncodeSaveFile(GameInfoToJson(ToRecord()), Key()));
   } catch (const std::exception& e) {
     if (SaveProblem.empty()) {
       SaveProblem = e.what();

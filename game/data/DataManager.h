@@ -14,6 +14,7 @@
 #include "game/ads/SheetManager.h"
 #include "game/core/Singleton.h"
 #include "game/data/Achievements.h"
+#include "game/data/GeoData.h"
 #include "game/data/SaveFile.h"
 #include "game/data/TimeText.h"
 
@@ -73,12 +74,7 @@ class DataManager : public Singleton::SB<DataManager> {
     std::string type;
     int32_t percent = 0;
   };
-  // The geo-IP answer; other keys are ignored.
-  struct GeoData {
-    static constexpr const char* SuccessResult = "success";
-    std::string status;
-    std::string countryCode;
-  };
+  using GeoData = game::GeoData;               // the geo-IP answer (GeoData.h)
   bool IsAdsDataLoadComplete = false;          // the chain has ended in this process
   std::vector<VideoAdsData> VideoAdsDataList;  // the tier's networks, highest percentage first
   std::vector<PanelAdsData> PanelAdsDataList;
@@ -112,7 +108,7 @@ class DataManager : public Singleton::SB<DataManager> {
   void Initialize();
   void Load_GameInfo();  // throws SaveFileError / std::runtime_error; no field changes then
   // Replaces the file atomically (temporary file, flush, rename); throws std::runtime_error when
-  // it cannot be written.
+  // it cannot be written, or would be larger than the start reads (the file then stays as it was).
   void Save_GameInfo();
   // Save_GameInfo for a save no caller can act on: a failure is logged, naming `what` was saved,
   // and the values stay in memory for the next save to try again.
@@ -192,8 +188,9 @@ class DataManager : public Singleton::SB<DataManager> {
   void RemoveStaleTemporaries(rebound::Context& ctx);
   void TellSaveProblem();
   GameInfoData ToRecord() const;
-  // The save file's one string replaced by `text`: checked as a whole record first (throws then,
-  // nothing changed), written atomically, then every saved value taken from it.
+  // The save file's one string replaced by `text`: checked first as the start would read the file
+  // it makes (its size included; throws then, nothing changed), written atomically, then every
+  // saved value taken from it.
   void Replace_GameInfo(const std::string& text);
   SaveKey Key() const { return CheckedSaveKey(aesKey, aesIV); }
   // The ad configuration chain's end: both completion flags, then the `adconfig` trace line.

@@ -4,8 +4,10 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/QuoteInput.h"
 #include "engine/base/Utf8.h"
 #include "engine/platform/Crypto.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Nrbf.h"
 
 namespace game {
@@ -27,9 +29,7 @@ std::string_view Trim(std::string_view s) {
   std::string got = v.type_name();
   if (v.is_primitive()) {
     constexpr size_t kShown = 40;
-    std::string text = v.dump(-1, ' ', true, Json::error_handler_t::replace);
-    if (text.size() > kShown) text = text.substr(0, kShown) + "...";
-    got += " " + text;
+    got += " " + rebound::InputExcerpt(v.dump(-1, ' ', true, Json::error_handler_t::replace), kShown);
   }
   throw SaveFileError(std::string("save record: \"") + key + "\" must be " + want + ", got " + got);
 }
@@ -90,6 +90,12 @@ const T& Written(const T& v) {
 // JSON has no NaN or infinity; such a value (never made by any flow) is written as 0.0.
 double Written(double v) { return std::isfinite(v) ? v : 0.0; }
 
+void CheckSaveFileSize(size_t bytes) {
+  if (bytes > rebound::kSaveFileCap)
+    throw SaveFileError("save file: " + std::to_string(bytes) + " bytes, more than the " +
+                        std::to_string(rebound::kSaveFileCap) + " a save file may hold");
+}
+
 template <class F>
 auto Layer(const char* layer, F&& f) {
   try {
@@ -114,13 +120,12 @@ GameInfoData GameInfoFromJson(std::string_view text) {
   Json j;
   try {
     j = Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    // The parser's message quotes the token it stopped in, which in a hostile file can be
-    // the rest of the file: keep the line short.
-    constexpr size_t kShown = 160;
-    std::string what = e.what();
-    if (what.size() > kShown) what = what.substr(0, kShown) + "...";
-    throw SaveFileError("save record: not JSON: " + what);
+  } catch (const Json::parse_error& e) {
+    // Not the parser's message: it quotes the token it stopped in, which in a hostile file can
+    // be the rest of the file.
+    throw SaveFileError("save record: not JSON (at byte " + std::to_string(e.byte) + ")");
+  } catch (const Json::exception&) {
+    throw SaveFileError("save record: not JSON");
   }
   if (!j.is_object()) throw SaveFileError("save record: the JSON text is not an object");
   GameInfoData d;
@@ -157,12 +162,23 @@ std::string DecryptFromBase64(std::string_view base64, const SaveKey& k) {
 
 std::string EncodeSaveFile(std::string_view json, const SaveKey& k) {
   const std::string text = EncryptToBase64(json, k);
-  return Layer("save file framing", [&] { return rebound::nrbf::WriteStringStream(text); });
+  std::string file = Layer("save file framing", [&] { return rebound::nrbf::WriteStringStream(text); });
+  CheckSaveFileSize(file.size());
+  return file;
 }
 
 std::string DecodeSaveFile(std::string_view bytes, const SaveKey& k) {
+  CheckSaveFileSize(bytes.size());
   const std::string text = Layer("save file framing", [&] { return rebound::nrbf::ReadStringStream(bytes); });
   return DecryptFromBase64(Trim(text), k);
+}
+
+GameInfoData DecodeSaveRecord(std::string_view fileBytes, const SaveKey& k) {
+  const std::string json = DecodeSaveFile(fileBytes, k);
+  GameInfoData r;
+  if (!json.empty()) r = GameInfoFromJson(json);
+  ConvertStringToList(r.AchievementsClearListString);
+  return r;
 }
 
 std::string ConvertListToString(const std::vector<int32_t>& list) {
@@ -185,17 +201,18 @@ std::vector<int32_t> ConvertStringToList(std::string_view text) {
     std::string_view p = Trim(raw);
     const bool negative = !p.empty() && p.front() == '-';
     if (!p.empty() && (p.front() == '-' || p.front() == '+')) p.remove_prefix(1);
-    if (p.empty()) throw SaveFileError("list text: \"" + std::string(raw) + "\" is not an int32");
+    if (p.empty()) throw SaveFileError("list text: " + rebound::QuoteInput(raw) + " is not an int32");
     int64_t v = 0;
     for (char c : p) {
-      if (c < '0' || c > '9') throw SaveFileError("list text: \"" + std::string(raw) + "\" is not an int32");
+      if (c < '0' || c > '9')
+        throw SaveFileError("list text: " + rebound::QuoteInput(raw) + " is not an int32");
       v = v * 10 + (c - '0');
       if (v > int64_t{1} << 31)  // stop before the value can overflow; the range check follows
-        throw SaveFileError("list text: \"" + std::string(raw) + "\" is out of the int32 range");
+        throw SaveFileError("list text: " + rebound::QuoteInput(raw) + " is out of the int32 range");
     }
     if (negative) v = -v;
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-      throw SaveFileError("list text: \"" + std::string(raw) + "\" is out of the int32 range");
+      throw SaveFileError("list text: " + rebound::QuoteInput(raw) + " is out of the int32 range");
     out.push_back(static_cast<int32_t>(v));
     if (slash == std::string_view::npos) break;
     start = slash + 1;

@@ -145,8 +145,14 @@ std::string EncryptToBase64(std::string_view json, const SaveKey& key);
 std::string DecryptFromBase64(std::string_view base64, const SaveKey& key);
 
 // The whole file from the JSON text, and back (white space around the stored text is trimmed).
+// Either way a file larger than rebound::kSaveFileCap is a SaveFileError: the game's start reads
+// no larger save, so none is written and no loaded text becomes one.
 std::string EncodeSaveFile(std::string_view json, const SaveKey& key);
 std::string DecodeSaveFile(std::string_view fileBytes, const SaveKey& key);
+// A whole save file read as the game's start reads it: DecodeSaveFile, the record from its JSON
+// text (an empty text gives the defaults) and its list text checked. What this refuses, the start
+// keeps aside, so whatever is to become the save file passes it first.
+GameInfoData DecodeSaveRecord(std::string_view fileBytes, const SaveKey& key);
 
 // The list text: "0/0/0/0/0"; an empty list is "".
 std::string ConvertListToString(const std::vector<int32_t>& list);

@@ -40,8 +40,8 @@ int RunSaveCommand(const std::vector<std::string>& args, const rebound::Settings
       return 0;
     }
     const GameInfoData record = GameInfoFromJson(*bytes);
-    ConvertStringToList(record.AchievementsClearListString);  // the game would fail on it at load
     const std::string file = EncodeSaveFile(GameInfoToJson(record), key);
+    DecodeSaveRecord(file, key);  // what the game and `save decode` would refuse is never written
     try {
       rebound::WriteFileAtomic(args[3], file);
     } catch (const std::exception& e) {

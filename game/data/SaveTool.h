@@ -1,6 +1,7 @@
 // `rebound save decode FILE` prints the save record's JSON text; `rebound save encode JSON_FILE
 // OUT_FILE` writes a save file from a JSON text (checked to read as a save record, then written
-// as the game writes it: compact, in field order, atomically). Both use the settings' key and IV.
+// as the game writes it: compact, in field order, atomically, and only when the file made reads
+// back as the game's start reads it, its size included). Both use the settings' key and IV.
 // A bad file gives one clear line on `err` and a non-zero exit, and changes nothing.
 #pragma once
 #include <iostream>

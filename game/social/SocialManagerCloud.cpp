@@ -151,13 +151,13 @@ void SocialManager::OnSavedGameOpenedToSave(RequestStatus status, const SavedGam
   std::string savedText;
   const DataManager* data = DataManager::Instance();
   if (data && !data->GameInfoPath.empty() && rebound::FileExists(data->GameInfoPath)) {
-    if (const auto bytes = rebound::ReadTextFile(data->GameInfoPath)) {
-      try {
+    try {
+      // Within the save's cap: anything larger is no save the game could load back.
+      if (const auto bytes = rebound::ReadFile(data->GameInfoPath, rebound::kSaveFileCap))
         savedText = rebound::nrbf::ReadStringStream(*bytes);
-      } catch (const std::exception& e) {
-        // Nothing readable to send: the same ending as an empty file, with the reason logged.
-        ctx_.log.Error(std::string("cloud save: the local save file is not readable: ") + e.what());
-      }
+    } catch (const std::exception& e) {
+      // Nothing readable to send: the same ending as an empty file, with the reason logged.
+      ctx_.log.Error(std::string("cloud save: the local save file is not readable: ") + e.what());
     }
   }
   if (savedText.empty()) {

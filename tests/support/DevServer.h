@@ -6,6 +6,7 @@
 //
 // Needs REBOUND_DEVSERVER_BINARY, the built server's path (rebound_uses_devserver in cmake/Rebound.cmake).
 //   rebound::testing::DevServer server({"--password", "pw", "--fault", "geo:hang"});
+//   rebound::testing::DevServer fromEnvironment({}, {"REBOUND_DEVSERVER_PASSWORD=pw"});
 //   settings.Set("ads.geoIpUrl", server.Url("/geoip"));
 #pragma once
 #include <fcntl.h>
@@ -33,7 +34,9 @@ class DevServer {
   // How long the server may take to say where it listens before the start counts as failed.
   static constexpr int kStartLimitMs = 20000;
 
-  explicit DevServer(std::vector<std::string> args = {}) : folder_("devserver") {
+  // `env`: "NAME=VALUE" entries the server gets besides this process's environment.
+  explicit DevServer(std::vector<std::string> args = {}, std::vector<std::string> env = {})
+      : folder_("devserver") {
     logPath_ = folder_.string() + "/devserver.log";
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
@@ -42,6 +45,10 @@ class DevServer {
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
+    std::vector<char*> cenv;
+    for (char** e = environ; *e; ++e) cenv.push_back(*e);
+    for (std::string& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -51,7 +58,7 @@ class DevServer {
       const int in = ::open("/dev/null", O_RDONLY);
       const int err = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-      ::execve(cargv[0], cargv.data(), environ);
+      ::execve(cargv[0], cargv.data(), cenv.data());
       ::_exit(127);
     }
     ::close(out[1]);

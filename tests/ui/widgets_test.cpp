@@ -205,6 +205,18 @@ TEST_F(WindowTapTest, AScriptedClickByNameStillReachesTheTopmostOfThatName) {
   EXPECT_TRUE(LogHas("click button_none: no active control"));
 }
 
+// A script's control name is outside text: the line that names a miss shows it bounded and clean.
+TEST_F(WidgetsTest, AHostileControlNameReachesTheLogBoundedAndClean) {
+  InputScript script(ParseScript("0 click \x1b]0;owned\x07" + std::string(100000, 'c') + "\n", "test"));
+  engine.SetInputSource(&script);
+  Frames(1);
+  engine.SetInputSource(nullptr);
+  const std::vector<std::string> lines = LogLines("no active control");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LT(lines[0].size(), 200u);
+  EXPECT_NE(lines[0].find("click \\x1B]0;owned\\x07ccc"), std::string::npos) << lines[0].substr(0, 200);
+}
+
 // A toast is drawn over everything but is no control: a tap on it reaches the control below.
 TEST_F(WidgetsTest, ATapOnAToastReachesTheControlUnderIt) {
   Control("under", 0, -450, 600, 160);  // canvas (60..660, 1010..1170), where toasts show

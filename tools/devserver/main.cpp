@@ -1,8 +1,12 @@
 // rebound-devserver: stands in for the spreadsheet web service and the geo-IP service during
 // development and in tests. Listens on 127.0.0.1 only.
 //
-//   rebound-devserver [--port N] [--tables DIR] [--password P] [--country CC]
+//   rebound-devserver [--port N] [--tables DIR] [--password-file FILE | --password P] [--country CC]
 //                     [--fault geo:KIND | --fault sheet:KIND ...] [--delay S] [--retry-after S]
+//
+// The sheet's password comes from the first line of --password-file, or from the environment
+// (REBOUND_DEVSERVER_PASSWORD) when no option gives one; --password P is there too, but a command
+// line is visible to every user of the machine.
 //
 // /sheet answers the connector's protocol (engine/services/net/SheetProtocol.h) from DIR/<table>.csv
 // (engine/services/net/SheetTables.h); /geoip answers {"status":"success","countryCode":CC,...}.
@@ -12,7 +16,8 @@
 // request in the order given, the last one for every request after them: "--fault geo:status
 // --fault geo:ok" fails the first lookup only.
 //
-// Each request is one line on stderr; the password and the spreadsheet id never are.
+// Each request is one line on stderr naming each field of its address and of its body once; the
+// password and the spreadsheet id never are.
 #include <httplib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +26,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -32,6 +38,7 @@
 #include <vector>
 
 #include "engine/base/QuoteInput.h"
+#include "engine/platform/Files.h"
 #include "engine/services/net/SheetProtocol.h"
 #include "engine/services/net/SheetTables.h"
 
@@ -62,8 +69,12 @@ struct Options {
   int retryAfter = 2;
 };
 
+constexpr const char* kPasswordVariable = "REBOUND_DEVSERVER_PASSWORD";
+constexpr size_t kPasswordFileCap = 4096;
+
 constexpr const char* kUsage =
-    "usage: rebound-devserver [--port N] [--tables DIR] [--password P] [--country CC]\n"
+    "usage: rebound-devserver [--port N] [--tables DIR] [--password-file FILE | --password P] [--country "
+    "CC]\n"
     "                         [--fault geo|sheet:ok|slow|garbage|empty|status|429|hang|reset ...]\n"
     "                         [--delay S] [--retry-after S]\n";
 
@@ -95,9 +106,25 @@ std::string DefaultTables(const char* argv0) {
   return (dir / "tables").string();
 }
 
+// The first line of `path`, without its line break; never shown in a message.
+std::string PasswordFromFile(const std::string& path) {
+  std::optional<std::string> text;
+  try {
+    text = rebound::ReadFile(path, kPasswordFileCap);
+  } catch (const std::exception& e) {  // names the file and why
+    throw UsageError(std::string("--password-file: ") + e.what());
+  }
+  if (!text) throw UsageError("--password-file: " + path + ": no such file");
+  std::string line = text->substr(0, text->find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) throw UsageError("--password-file: " + path + ": its first line is empty");
+  return line;
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options o;
   o.tables = DefaultTables(argv[0]);
+  bool passwordGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") {
@@ -111,8 +138,10 @@ Options ParseOptions(int argc, char** argv) {
       o.port = static_cast<int>(NumberArg(flag, value, 0, 65535));
     } else if (flag == "--tables") {
       o.tables = value;
-    } else if (flag == "--password") {
-      o.password = value;
+    } else if (flag == "--password" || flag == "--password-file") {
+      if (passwordGiven) throw UsageError("give the password once: --password-file FILE or --password P");
+      passwordGiven = true;
+      o.password = flag == "--password" ? value : PasswordFromFile(value);
     } else if (flag == "--country") {
       o.country = value;
     } else if (flag == "--delay") {
@@ -133,6 +162,7 @@ Options ParseOptions(int argc, char** argv) {
       throw UsageError("unknown argument " + rebound::QuoteInput(flag));
     }
   }
+  if (const char* env = std::getenv(kPasswordVariable); !passwordGiven && env) o.password = env;
   return o;
 }
 
@@ -150,7 +180,7 @@ class DevServer {
     });
     server_.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (res.status == 404 && res.body.empty())  // no route: the endpoints' own 404 carries a reason
-        LogLine(req.method + " " + rebound::QuoteInput(req.path) + " -> 404 (no such endpoint)");
+        LogLine(RequestLine(req, nullptr) + " -> 404 (no such endpoint)");
     });
   }
 
@@ -189,6 +219,27 @@ class DevServer {
       return true;
     }
     return wake_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping_; });
+  }
+
+  // The request's one line: the method, the path and each field of the address and then of the
+  // body (a POST's form, given apart from the address's) once; the spreadsheet id only as given.
+  static std::string RequestLine(const httplib::Request& req, const httplib::Params* body) {
+    std::string line = req.method + " " + rebound::InputExcerpt(req.path);
+    const auto fields = [&](const httplib::Params& params) {
+      for (const auto& [k, v] : params)
+        line +=
+            " " + rebound::QuoteInput(k, 32) + "=" + (k == proto::kId ? "<given>" : rebound::QuoteInput(v));
+    };
+    // Not req.params: the library fills that with the address's fields and a form body's alike.
+    httplib::Params address;
+    if (const size_t q = req.target.find('?'); q != std::string::npos)
+      httplib::detail::parse_query_text(req.target.substr(q + 1), address);
+    fields(address);
+    if (body && !body->empty()) {
+      line += " body";
+      fields(*body);
+    }
+    return line;
   }
 
   void LogLine(const std::string& line) {
@@ -239,7 +290,7 @@ class DevServer {
 
   void Geo(const httplib::Request& req, httplib::Response& res) {
     const Fault f = NextFault("geo");
-    LogLine("GET /geoip fault=" + std::string(FaultName(f)));
+    LogLine(RequestLine(req, nullptr) + " fault=" + FaultName(f));
     if (ApplyFault(f, res, {{"status", "fail"}, {"message", "reserved range"}, {"query", req.remote_addr}}))
       return;
     Json(res, 200, {{"status", "success"}, {"countryCode", o_.country}, {"query", req.remote_addr}});
@@ -256,18 +307,12 @@ class DevServer {
     const bool passwordOk =
         o_.password.empty() || req.get_header_value(proto::kPasswordHeader) == o_.password;
     const Fault f = NextFault("sheet");
-    // Every field of the address and of the body, so that anything sent outside the password
-    // header shows here; the spreadsheet id only as given or not.
-    std::string line = req.method + " /sheet";
-    const auto logFields = [&](const httplib::Params& fields) {
-      for (const auto& [k, v] : fields)
-        line +=
-            " " + rebound::QuoteInput(k, 32) + "=" + (k == proto::kId ? "<given>" : rebound::QuoteInput(v));
-    };
-    logFields(req.params);
-    if (&params != &req.params) logFields(params);  // a POST's form
-    line += std::string(" password=") + (passwordOk ? "ok" : hasPassword ? "wrong" : "missing");
-    LogLine(line + " fault=" + FaultName(f));
+    // Every field, so that anything sent outside the password header shows here.
+    LogLine(RequestLine(req, &params != &req.params ? &params : nullptr) + " password=" +
+            (passwordOk    ? "ok"
+             : hasPassword ? "wrong"
+                           : "missing") +
+            " fault=" + FaultName(f));
     if (ApplyFault(f, res, {{"status", "fail"}, {"message", "the script is not deployed"}})) return;
 
     if (!passwordOk)

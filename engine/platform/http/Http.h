@@ -11,13 +11,15 @@
 // - a cap on the answer's body: the transfer is stopped while it streams as soon as the body
 //   would pass the cap (or at once when the server announces a longer Content-Length), so an
 //   endless answer is never held in memory;
+// - a connection of its own for each request, closed after the answer, so that nothing a server
+//   sends beyond an answer can be taken as the answer to a later request;
 // - certificate checks of the peer and its host name (libcurl's defaults, set explicitly);
 // - the answer's status code, its Retry-After header in seconds (a number of seconds or an HTTP
 //   date; negative when absent or unreadable) and its body; a transport failure gives a clear
 //   error text instead.
 //
 // Not implemented: cookies, proxies of our own choosing (libcurl's environment variables apply),
-// compression, keep-alive control, upload streaming, progress.
+// compression, keep-alive (connection reuse), upload streaming, progress.
 //
 // Threads: the transfers run on the client's own worker thread (one curl multi handle). Send
 // returns at once; `done` is posted to the main-thread queue and so runs at the queue's point of a

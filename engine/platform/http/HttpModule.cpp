@@ -108,6 +108,11 @@ struct Transfer {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // Each request on a connection of its own, closed after its answer: a server may send bytes
+    // after its answer (a second answer to one request), and a reused connection would hand
+    // them to the next request as its answer. Whether more is on its way cannot be known when
+    // the connection would be handed on, so none is.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "rebound");
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/QuoteInput.h"
 #include "engine/core/Context.h"
 
 namespace rebound::gles {
@@ -15,8 +16,8 @@ std::optional<WindowGeometry> WindowPlacement::Stored() const {
   const std::string text = ctx_.prefs.GetString(kWindowGeometryKey);
   std::optional<WindowGeometry> g = ParseWindowGeometry(text, displays);
   if (!g)
-    ctx_.log.Warning("window: the kept window place \"" + text +
-                     "\" is damaged or off every display; ignored");
+    ctx_.log.Warning("window: the kept window place " + QuoteInput(text) +
+                     " is damaged or off every display; ignored");
   return g;
 }
 

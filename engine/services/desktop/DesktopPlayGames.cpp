@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/QuoteInput.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/services/desktop/PlayGamesAnswers.h"
@@ -96,7 +97,7 @@ void DesktopPlayGames::Authenticate(Done done) {
                identityKnown_ = true;
                playerId_ = id;
                playerName_ = name;
-               ctx_.log.Info("Play Games: signed in as " + name);
+               ctx_.log.Info("Play Games: signed in as " + QuoteInput(name));  // the profile's text
              }
              if (done) done(ok);
            };

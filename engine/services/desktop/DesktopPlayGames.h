@@ -9,16 +9,18 @@
 // - the local player "playgames/profile.json": a player id made once ("g" + 20 digits from the
 //   context's random source), the name "Desktop Player", each achievement's unlocked flag,
 //   progress (percent) and steps, and each leaderboard's best score; written atomically after
-//   every change. A damaged profile is kept aside as "profile.json.bad" (see KeepAside) with a
-//   log line, and a new player starts;
+//   every change. A damaged, unreadable or oversized profile is kept aside as "profile.json.bad"
+//   (see KeepAside) with a log line, and a new player starts; one that cannot even be moved is
+//   left as it is, and the player stays signed out for the run (said once);
 // - progress reports (100 unlocks), increments (a catalogue entry's `totalSteps` reached
 //   unlocks; a standard achievement counts as one step) and score posts (the best one is kept);
 //   the report that unlocks an achievement announces it in a banner at the top of the window
 //   (UnlockBanner.h), once, before its answer;
 // - saved games as "playgames/saved/<name>.bin" with "<name>.json" (description, played seconds,
-//   modification time), written atomically; open (a missing game opens empty and is written by
-//   its first commit), read, commit, and the chooser with its title, entry limit (newest first),
-//   optional create entry and delete controls;
+//   modification time), written atomically, at most the save file's size of data; a file of
+//   them that cannot be read is kept aside by the next commit; open (a missing game opens empty
+//   and is written by its first commit), read, commit, and the chooser with its title, entry limit (newest
+//   first), optional create entry and delete controls;
 // - the achievements screen (the catalogue's achievements with their state, then any the profile
 //   holds that the catalogue does not list), the leaderboard screen (the leaderboard's name over
 //   the player's row: name and best score) and the chooser, each a Canvas over everything else

@@ -1,66 +1,40 @@
-// The profile and the saved games on disk (worker thread only).
+// The profile and the saved games on disk (worker thread only); their texts are PlayGamesRecords.cpp.
 #include "engine/services/desktop/PlayGamesStore.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
-
-#include "engine/platform/Files.h"
 
 namespace rebound {
 
-using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
 
-bool IsPlayerId(const std::string& id) {
-  return id.size() == 21 && id[0] == 'g' &&
-         std::all_of(id.begin() + 1, id.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
-// Throws std::runtime_error saying what is wrong (never quoting the text).
-PlayGamesProfile ParseProfile(const std::string& text) {
-  json j;
+// Reads the file at `path` within `cap` and hands its text to `take`, which throws when the text
+// is not what the file should hold. Returns why the file cannot be used ("cannot be read (...)",
+// "is damaged (...)"), or "" when `take` took it or nothing is there (then `found` is false).
+template <class Take>
+std::string UseFile(const std::string& path, size_t cap, bool& found, Take&& take) {
+  std::optional<std::string> text;
+  found = true;
   try {
-    j = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw std::runtime_error("not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    text = ReadFile(path, cap);
+  } catch (const UnusableFile& e) {
+    return "cannot be read (" + e.reason() + ")";
   }
-  if (!j.is_object()) throw std::runtime_error("not a JSON object");
-  PlayGamesProfile p;
+  if (!text) {
+    found = false;
+    return {};
+  }
   try {
-    p.playerId = j.at("playerId").get<std::string>();
-    p.name = j.at("name").get<std::string>();
-    for (const auto& [id, a] : j.at("achievements").items()) {
-      PlayGamesAchievementState s;
-      s.unlocked = a.at("unlocked").get<bool>();
-      s.progress = a.at("progress").get<double>();
-      s.steps = a.at("steps").get<int>();
-      p.achievements[id] = s;
-    }
-    for (const auto& [id, score] : j.at("leaderboards").items()) {
-      if (!score.is_number_integer()) throw std::runtime_error("a leaderboard score is not an integer");
-      p.best[id] = score.get<int64_t>();
-    }
-  } catch (const json::exception&) {
-    throw std::runtime_error("a field is missing or has the wrong type");
+    take(*text);
+  } catch (const std::exception& e) {
+    return std::string("is damaged (") + e.what() + ")";
   }
-  if (!IsPlayerId(p.playerId)) throw std::runtime_error("the player id is not \"g\" and 20 digits");
-  return p;
-}
-
-std::string ProfileText(const PlayGamesProfile& p) {
-  json achievements = json::object();
-  for (const auto& [id, s] : p.achievements)
-    achievements[id] = {{"unlocked", s.unlocked}, {"progress", s.progress}, {"steps", s.steps}};
-  json best = json::object();
-  for (const auto& [id, score] : p.best) best[id] = score;
-  const json j = {
-      {"playerId", p.playerId}, {"name", p.name}, {"achievements", achievements}, {"leaderboards", best}};
-  return j.dump(2) + "\n";
+  return {};
 }
 
 int64_t NowUnixSeconds() {
@@ -83,23 +57,50 @@ PlayGamesStore::PlayGamesStore(const std::string& dataFolder)
       profilePath(folder + "/profile.json"),
       savedFolder(folder + "/saved") {}
 
+void PlayGamesStore::RemoveStaleTemporaries(PlayGamesNotes& notes) const {
+  std::vector<std::string> problems = rebound::RemoveStaleTemporaries(profilePath);
+  // The saved games' files are many: each one whose name a temporary carries.
+  std::vector<std::string> targets;
+  std::error_code ec;
+  for (fs::directory_iterator it(savedFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t tmp = name.rfind(".tmp.");
+    if (tmp == std::string::npos) continue;
+    const fs::path target(name.substr(0, tmp));
+    if ((target.extension() == ".bin" || target.extension() == ".json") &&
+        IsSavedGameName(target.stem().string()))
+      targets.push_back((fs::path(savedFolder) / target).string());
+  }
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  for (const std::string& target : targets)
+    for (std::string& problem : rebound::RemoveStaleTemporaries(target))
+      problems.push_back(std::move(problem));
+  for (const std::string& problem : problems) notes.Warning("Play Games: " + problem);
+}
+
 bool PlayGamesStore::Load(const std::string& newId, PlayGamesNotes& notes) {
   if (loaded) return true;
-  if (const auto text = ReadTextFile(profilePath)) {
+  if (refused) return false;
+  bool found = false;
+  PlayGamesProfile read;
+  const std::string problem = UseFile(profilePath, kPlayGamesProfileCap, found,
+                                      [&](const std::string& text) { read = ReadPlayGamesProfile(text); });
+  if (found && problem.empty()) {
+    profile = std::move(read);
+    loaded = true;
+    return true;
+  }
+  if (found) {
     try {
-      profile = ParseProfile(*text);
-      loaded = true;
-      return true;
-    } catch (const std::exception& e) {
-      try {
-        const std::string aside = KeepAside(profilePath);
-        notes.Error("Play Games: the profile " + profilePath + " is damaged (" + e.what() +
-                    "); kept aside as " + aside + ", a new player starts");
-      } catch (const std::exception& moved) {
-        notes.Error("Play Games: the profile " + profilePath + " is damaged (" + e.what() +
-                    ") and cannot be kept aside (" + moved.what() + "); sign-in fails");
-        return false;
-      }
+      const std::string aside = KeepAside(profilePath);
+      notes.Error("Play Games: the profile " + profilePath + " " + problem + "; kept aside as " + aside +
+                  ", a new player starts");
+    } catch (const std::exception& moved) {
+      refused = true;
+      notes.Error("Play Games: the profile " + profilePath + " " + problem + " and cannot be kept aside (" +
+                  moved.what() + "); it is left as it is and the game plays signed out");
+      return false;
     }
   }
   if (!IsPlayerId(newId)) {
@@ -117,7 +118,7 @@ bool PlayGamesStore::Load(const std::string& newId, PlayGamesNotes& notes) {
 bool PlayGamesStore::Write(const PlayGamesProfile& p, PlayGamesNotes& notes) {
   try {
     CreateDirectories(folder);
-    WriteFileAtomic(profilePath, ProfileText(p));
+    WriteFileAtomic(profilePath, PlayGamesProfileText(p));
     return true;
   } catch (const std::exception& e) {
     notes.Error(std::string("Play Games: ") + e.what());
@@ -129,19 +130,14 @@ PlayGamesStore::SavedGame PlayGamesStore::Describe(const std::string& name, Play
   SavedGame g;
   g.name = name;
   g.valid = true;
-  const auto text = ReadTextFile(MetaPath(name));
-  if (!text) return g;
-  try {
-    const json j = json::parse(*text);
-    g.description = j.at("description").get<std::string>();
-    g.playedSeconds = j.at("playedSeconds").get<double>();
-    g.modifiedUnixSeconds = j.at("modified").get<int64_t>();
-  } catch (const json::exception&) {
-    notes.Warning("Play Games: the saved game metadata " + MetaPath(name) +
-                  " is damaged; it reads as empty until the next commit");
-    g.description.clear();
-    g.playedSeconds = 0;
-    g.modifiedUnixSeconds = 0;
+  bool found = false;
+  const std::string problem = UseFile(MetaPath(name), kSavedGameMetadataCap, found,
+                                      [&](const std::string& text) { ReadSavedGameMetadata(text, g); });
+  if (!problem.empty()) {
+    notes.Warning("Play Games: the saved game metadata " + MetaPath(name) + " " + problem +
+                  "; it reads as empty until the next commit keeps it aside");
+    const SavedGame empty{name, "", 0, 0, true};
+    return empty;
   }
   return g;
 }
@@ -167,32 +163,45 @@ bool PlayGamesStore::Read(const std::string& name, std::vector<uint8_t>& data, P
     data.clear();  // opened but never committed: empty
     return true;
   }
-  const auto text = ReadTextFile(DataPath(name));
-  if (!text) {
-    notes.Error("Play Games: cannot read " + DataPath(name));
-    return false;
-  }
-  data.assign(text->begin(), text->end());
-  return true;
+  bool found = false;
+  const std::string problem = UseFile(DataPath(name), kSavedGameDataCap, found, [&](const std::string& text) {
+    data.assign(text.begin(), text.end());
+  });
+  if (problem.empty() && found) return true;
+  data.clear();
+  notes.Error("Play Games: the saved game " + DataPath(name) + " " + (found ? problem : "is gone"));
+  return false;
 }
 
 bool PlayGamesStore::Commit(SavedGame& game, const std::vector<uint8_t>& data, PlayGamesNotes& notes) {
+  if (data.size() > kSavedGameDataCap) {
+    notes.Error("Play Games: a saved game holds at most " + std::to_string(kSavedGameDataCap) +
+                " bytes, not " + std::to_string(data.size()));
+    return false;
+  }
   try {
     CreateDirectories(savedFolder);
     const std::string meta = MetaPath(game.name);
-    if (const auto old = ReadTextFile(meta); old && !json::accept(*old)) {
-      const std::string aside = KeepAside(meta);
-      notes.Warning("Play Games: the damaged metadata " + meta + " was kept aside as " + aside);
-    }
+    // What could not be read goes aside before anything is written; if it cannot, KeepAside
+    // throws and nothing is.
+    const auto keepAsideIfUnusable = [&](const std::string& path, size_t cap, auto take) {
+      bool found = false;
+      if (const std::string why = UseFile(path, cap, found, take); !why.empty()) {
+        const std::string aside = KeepAside(path);
+        notes.Warning("Play Games: " + path + " " + why + "; kept aside as " + aside);
+      }
+    };
+    keepAsideIfUnusable(DataPath(game.name), kSavedGameDataCap, [](const std::string&) {});
+    keepAsideIfUnusable(meta, kSavedGameMetadataCap, [](const std::string& text) {
+      SavedGame ignored;
+      ReadSavedGameMetadata(text, ignored);
+    });
     game.modifiedUnixSeconds = NowUnixSeconds();
     // The data first: metadata naming a commit whose data is missing would be worse than the
     // reverse, and a reader treats missing metadata as empty.
     WriteFileAtomic(DataPath(game.name),
                     std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-    const json j = {{"description", game.description},
-                    {"playedSeconds", game.playedSeconds},
-                    {"modified", game.modifiedUnixSeconds}};
-    WriteFileAtomic(meta, j.dump(2) + "\n");
+    WriteFileAtomic(meta, SavedGameMetadataText(game));
     return true;
   } catch (const std::exception& e) {
     notes.Error(std::string("Play Games: ") + e.what());

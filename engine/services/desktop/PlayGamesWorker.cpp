@@ -32,6 +32,10 @@ bool PlayGamesWorker::WaitDone(PlayGamesRequest& r, std::chrono::milliseconds li
 }
 
 void PlayGamesWorker::Run() {
+  // Before any request's work: what a process killed during a write left behind. Its log lines
+  // go with the first answer.
+  PlayGamesNotes atStart;
+  store_.RemoveStaleTemporaries(atStart);
   for (;;) {
     Job job;
     {
@@ -41,7 +45,7 @@ void PlayGamesWorker::Run() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    PlayGamesNotes notes;
+    PlayGamesNotes notes = std::exchange(atStart, {});
     std::function<void()> answer;
     try {
       answer = job.work(store_, notes);

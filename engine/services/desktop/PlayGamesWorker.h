@@ -1,6 +1,7 @@
-// The desktop Play Games backend's worker thread: it runs each request's file work against the
-// store (PlayGamesStore.h), one at a time in request order, and leaves the answer the work made,
-// and its log lines, in the request for the main thread to deliver (PlayGamesAnswers.h).
+// The desktop Play Games backend's worker thread: it first removes what interrupted writes left
+// in the store's folders, then runs each request's file work against the store
+// (PlayGamesStore.h), one at a time in request order, and leaves the answer the work made, and
+// its log lines, in the request for the main thread to deliver (PlayGamesAnswers.h).
 //
 // Threads: Push and WaitDone are the main thread's; the work, and with it the store, runs on the
 // worker alone. A request's result fields are written under the worker's lock and read by the

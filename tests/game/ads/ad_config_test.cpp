@@ -221,6 +221,32 @@ TEST_F(AdConfigTest, TheDebugLineAndTheTraceShowTheListsAndTheSaveKeepsTheTier) 
   EXPECT_TRUE(saved.FirstAdsDataLoadComplete);
 }
 
+// Outside text as a hostile or broken server could send it: huge, with terminal control codes.
+TEST_F(AdConfigTest, HostileAnswersReachTheLogAndTheTraceOnlyBoundedAndClean) {
+  const std::string codes = "\x1b]0;owned\x07\x1b[2J";
+  const std::string jsonCodes = R"(\u001b]0;owned\u0007\u001b[2J)";  // the same, inside a JSON text
+  const std::string padding(600 * 1024, 'K');
+  Serve(
+      std::vector<std::string>{Array({CountryRow(jsonCodes + padding, 1)})},
+      std::vector<std::string>{Array({AdsRow(1, jsonCodes + padding, 60, {true, 70}, {true, 70}, {true, 70}),
+                                      AdsRow(1, "GA", 10, {true, 30}, {true, 30}, {true, 30})})});
+  geo().script.push_back({GeoIpDouble::Success("KR")});
+  AnswerGeo(GeoIpDouble::Ok(codes + padding));  // unreadable: asked again after a pause
+  Seconds(2);
+  ASSERT_EQ(Pairs(data().VideoAdsDataList).size(), 2u) << "the hostile key is the sheet's to give";
+  ASSERT_EQ(Count("adconfig"), 1);
+  ASSERT_TRUE(LogHas("Unsuccessful geo data request"));
+  const auto expectClean = [](const std::vector<std::string>& lines, size_t bound) {
+    for (const std::string& line : lines) {
+      EXPECT_LT(line.size(), bound) << line.substr(0, 200);
+      EXPECT_EQ(line.find_first_of("\x1b\x07"), std::string::npos) << line.substr(0, 200);
+    }
+  };
+  expectClean(ctx.log.Captured(), 1024);
+  expectClean(rebound::testing::LinesWith(trace.str(), ""), 2048);
+  EXPECT_TRUE(TraceHas(R"("type":"\\x1B]0;owned\\x07\\x1B[2JKKK)")) << "the key's excerpt";
+}
+
 // Later answers reach the same receivers; answers about other tables go nowhere.
 TEST_F(AdConfigTest, ALaterAnswerOfATableIsHandledAgainAndOtherTablesAreIgnored) {
   Serve(std::vector<std::string>{Array({CountryRow("KR", 1)})}, std::vector<std::string>{Array(GaFa(1))});

@@ -59,13 +59,14 @@ TEST_F(SaveToolTest, BadFilesGiveOneLineAndChangeNothing) {
                     garbage = folder + "/g.dat";
   rebound::WriteFileAtomic(badJson, "{\"TopScore\":");
   rebound::WriteFileAtomic(badList, R"({"AchievementsClearListString":"1/a"})");
+  // Within a save's size as JSON, larger than a save once encrypted and framed.
+  const std::string tooLarge = folder + "/large.json";
+  rebound::WriteFileAtomic(tooLarge, R"({"DeviceID":")" + std::string(60000, 'd') + "\"}");
   rebound::WriteFileAtomic(garbage, "not a save file");
   const std::vector<std::vector<std::string>> cases = {
-      {"save", "encode", badJson, target},
-      {"save", "encode", badList, target},
-      {"save", "encode", folder + "/missing.json", target},
-      {"save", "decode", garbage},
-      {"save", "decode", folder + "/missing.dat"},
+      {"save", "encode", badJson, target},  {"save", "encode", badList, target},
+      {"save", "encode", tooLarge, target}, {"save", "encode", folder + "/missing.json", target},
+      {"save", "decode", garbage},          {"save", "decode", folder + "/missing.dat"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c), 1) << c[2];

@@ -12,12 +12,14 @@
 
 #include "engine/platform/Files.h"
 #include "engine/platform/Nrbf.h"
+#include "game/GameApp.h"
 #include "game/boot/LoadingScreenManager.h"
 #include "game/data/DataManager.h"
 #include "game/social/SocialManager.h"
 #include "game/ui/UIManager.h"
 #include "support/GameFixture.h"
 #include "support/PlayGamesDouble.h"
+#include "support/SaveKeyForTests.h"
 
 using game::GameManager;
 using game::LoadingScreenManager;
@@ -110,6 +112,11 @@ const FailureCase kFailures[] = {
     {"OpenToSaveFailed", true, [](CloudFailureTest& t) { t.games().openStatus = Status::InternalError; },
      " Saved Game Opened To Save ... Error :: InternalError", true, kSaveFailed},
     {"LocalSaveMissing", true, [](CloudFailureTest& t) { std::remove(t.SavePath().c_str()); },
+     " Saved Data is Empty ::  ", true, kSaveFailed},
+    {"LocalSaveTooLarge", true,
+     [](CloudFailureTest& t) {
+       rebound::WriteFileAtomic(t.SavePath(), rebound::nrbf::WriteStringStream(std::string(70000, 'A')));
+     },
      " Saved Data is Empty ::  ", true, kSaveFailed},
     {"WriteFailed", true, [](CloudFailureTest& t) { t.games().commitStatus = Status::TimeoutError; },
      " Saved Game Written ... Error ::  TimeoutError", true, kSaveFailed},
@@ -234,6 +241,57 @@ TEST_F(CloudSaveTest, ALoadedTextThatDoesNotDecodeIsRefused) {
     EXPECT_EQ(SaveFile(), before);
     EXPECT_EQ(data().TopScore, 12);
     EXPECT_EQ(MainEntries(), mainEntries) << "a refused load restarts nothing";
+  }
+}
+
+// The game started again on `folder` inside the running test, as the next launch would start.
+struct NextStart : rebound::testing::Session {
+  explicit NextStart(const std::string& folder) : Session(nullptr, folder) {
+    AddAssetRoots();
+    game::InstallGame(ctx);
+    game::StartGame(ctx, game::FirstScene::Main);
+    Frames(1);
+  }
+};
+
+TEST_F(CloudSaveTest, ALoadedTextMakesTheSaveFileOnlyWhenTheNextStartWouldReadIt) {
+  SignIn(true);
+  PlayRun(12);
+  const game::SaveKey key{std::string(game::kDefaultAesKey), std::string(game::kDefaultAesIV)};
+  // A valid record whose file is larger than a save may be: 60 KB of device id.
+  std::string big =
+      game::EncryptToBase64(R"({"TopScore":99,"DeviceID":")" + std::string(60000, 'd') + "\"}", key);
+  // A record whose file is exactly as large as a save may be (white space around the text is
+  // the reader's to trim).
+  std::string atCap = game::EncryptToBase64(R"({"TopScore":77})", key);
+  while (rebound::nrbf::WriteStringStream(atCap).size() < rebound::kSaveFileCap) atCap += ' ';
+  ASSERT_EQ(rebound::nrbf::WriteStringStream(atCap).size(), rebound::kSaveFileCap);
+  struct Case {
+    const char* name;
+    const std::string& text;
+    bool loads;
+    int topScore;
+  };
+  for (const Case& c :
+       {Case{"larger than a save", big, false, 12}, Case{"as large as a save", atCap, true, 77}}) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> before = SaveFile();
+    const int mainEntries = MainEntries();
+    ctx.log.ClearCaptured();
+    games().storedData = Bytes(c.text);
+    CloudLoad();
+    EXPECT_EQ(TraceHas(R"("event":"cloud","op":"load","result":"ok")"), c.loads);
+    EXPECT_EQ(MainEntries(), mainEntries + (c.loads ? 1 : 0));
+    EXPECT_FALSE(Covering());
+    EXPECT_EQ(data().TopScore, c.topScore);
+    if (!c.loads) {
+      EXPECT_TRUE(
+          LogHas(std::string("ErrorCallback :: ") + game::DataManager::kLoadedDataRefused + "save file: "));
+      EXPECT_EQ(SaveFile(), before) << "the local save stays as it was";
+    }
+    NextStart next(ctx.dataFolder);
+    EXPECT_EQ(next.Count("save_unreadable"), 0) << "the next start reads the save";
+    EXPECT_EQ(game::DataManager::Instance()->TopScore, c.topScore);
   }
 }
 

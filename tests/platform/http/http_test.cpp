@@ -4,16 +4,26 @@
 // makes due, however long the server took.
 #include "engine/platform/http/Http.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/RefusedPort.h"
 #include "support/Session.h"
@@ -176,6 +186,137 @@ TEST_F(HttpTest, FailedTransfersGiveAnErrorAndNoBody) {
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.body, "");
   }
+}
+
+// A loopback server that answers the first request twice on its connection: its answer at once,
+// and, when the test says, a second one nobody asked for. Every later request, on whatever
+// connection, is answered "fresh". Raw sockets, as no library server sends an answer unasked.
+class TwoAnswerServer {
+ public:
+  TwoAnswerServer() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_, 8) != 0 || ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+        ::pipe2(wake_, O_CLOEXEC) != 0)
+      throw std::runtime_error(std::string("cannot start the server: ") + std::strerror(errno));
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  TwoAnswerServer(const TwoAnswerServer&) = delete;
+  ~TwoAnswerServer() {
+    Ask([&] { stop_ = true; });
+    thread_.join();
+    for (const int fd : {listen_, wake_[0], wake_[1]}) ::close(fd);
+  }
+
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  int Connections() const { return connections_; }
+  // Sends the unasked answer on the first request's connection and returns once it is out (at
+  // once when the client has closed that connection).
+  void SendUnasked() {
+    Ask([&] { unasked_ = true; });
+    std::unique_lock<std::mutex> lock(mutex_);
+    ASSERT_TRUE(sent_.wait_for(lock, std::chrono::seconds(20), [&] { return unaskedDone_; }));
+  }
+
+ private:
+  struct Connection {
+    int fd;
+    std::string in;
+    bool first = false;  // the first request came on it
+  };
+
+  template <class F>
+  void Ask(F&& f) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      f();
+    }
+    ASSERT_EQ(::write(wake_[1], "x", 1), 1);
+  }
+  static void Answer(int fd, const std::string& body) {
+    const std::string text =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+  }
+
+  void Run() {
+    std::vector<Connection> open;
+    int served = 0;
+    for (;;) {
+      std::vector<pollfd> polled{{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      for (const Connection& c : open) polled.push_back({c.fd, POLLIN, 0});
+      if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR) break;
+      if (polled[1].revents) {
+        char drained[16];
+        (void)!::read(wake_[0], drained, sizeof drained);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) break;
+        if (unasked_ && !unaskedDone_) {
+          for (const Connection& c : open)
+            if (c.first) Answer(c.fd, "stale");
+          unaskedDone_ = true;
+          sent_.notify_all();
+        }
+      }
+      if (polled[0].revents & POLLIN) {
+        if (const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC); fd >= 0) {
+          open.push_back({fd, {}, false});
+          ++connections_;
+        }
+      }
+      for (size_t i = 2; i < polled.size(); ++i) {
+        if (!polled[i].revents) continue;
+        Connection& c = open[i - 2];
+        char buf[4096];
+        const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+          ::close(c.fd);
+          c.fd = -1;
+          continue;
+        }
+        c.in.append(buf, static_cast<size_t>(n));
+        for (size_t end = c.in.find("\r\n\r\n"); end != std::string::npos; end = c.in.find("\r\n\r\n")) {
+          c.in.erase(0, end + 4);
+          c.first = served == 0;
+          Answer(c.fd, served++ == 0 ? "first" : "fresh");
+        }
+      }
+      std::erase_if(open, [](const Connection& c) { return c.fd < 0; });
+    }
+    for (const Connection& c : open) ::close(c.fd);
+  }
+
+  int listen_ = -1;
+  int wake_[2] = {-1, -1};
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  std::mutex mutex_;
+  std::condition_variable sent_;
+  bool stop_ = false;         // under mutex_
+  bool unasked_ = false;      // under mutex_
+  bool unaskedDone_ = false;  // under mutex_
+  std::thread thread_;        // last: it starts running in the constructor
+};
+
+TEST_F(HttpTest, AConnectionThatDeliveredMoreThanItsAnswerIsNeverUsedAgain) {
+  TwoAnswerServer server;
+  HttpRequest r;
+  r.url = server.Url("/one");
+  EXPECT_EQ(Fetch(r).body, "first");
+  server.SendUnasked();
+  r.url = server.Url("/two");
+  const HttpResponse next = Fetch(r);
+  EXPECT_EQ(next.error, "");
+  EXPECT_EQ(next.body, "fresh") << "the next request took the answer nobody asked for";
+  EXPECT_EQ(server.Connections(), 2);
 }
 
 // Out of lockstep (a window's real clock) an answer lands at the first frame after it came.

@@ -2,6 +2,7 @@
 // the main thread after their delay, the profile and the saved games live in the data folder,
 // and the screens are worked through clicks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -433,11 +434,22 @@ TEST_F(DesktopPlayGamesTest, TheChooserDeletesAGameClosesAndCreatesWhenAllowed) 
   EXPECT_EQ(s.Open(created.game.name).first, S::Success) << "a created entry opens as a new game";
 }
 
+// A profile's text with these achievements and leaderboards.
+std::string Profile(const std::string& achievements, const std::string& leaderboards = "{}") {
+  return R"({"playerId": "g12345678901234567890", "name": "Someone", "achievements": )" + achievements +
+         R"(, "leaderboards": )" + leaderboards + "}";
+}
+
 TEST_F(DesktopPlayGamesTest, ADamagedProfileIsKeptAsideAndANewPlayerStarts) {
   const std::string bad[] = {
       "{ not json",
       R"({"playerId": 7, "name": "x", "achievements": {}, "leaderboards": {}})",
       R"({"playerId": "g123", "name": "x", "achievements": {}, "leaderboards": {}})",
+      // Numbers the fields cannot hold, which a plain conversion would wrap or let through.
+      Profile(R"({"a": {"unlocked": false, "progress": 10, "steps": 3000000000}})"),
+      Profile(R"({"a": {"unlocked": false, "progress": 10, "steps": -1}})"),
+      Profile(R"({"a": {"unlocked": false, "progress": 250, "steps": 0}})"),
+      Profile("{}", R"({"top": 18446744073709551615})"),
   };
   for (const std::string& text : bad) {
     SCOPED_TRACE(text);
@@ -453,6 +465,174 @@ TEST_F(DesktopPlayGamesTest, ADamagedProfileIsKeptAsideAndANewPlayerStarts) {
     EXPECT_EQ(fresh.value("playerId", ""), s.games->PlayerId());
     EXPECT_EQ(fresh.value("name", ""), "Desktop Player");
   }
+}
+
+// Files a player's folder can hold that cannot be read as they are.
+void Sparse(const std::string& path, uintmax_t size) {  // takes no room on disk
+  std::ofstream(path).put('x');
+  fs::resize_file(path, size);
+}
+void Fifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path; }
+// Every name KeepAside would move `path` to is taken (it tries 1000), so it cannot be moved.
+void TakeEveryKeptName(const std::string& path) {
+  for (int n = 1; n <= 1000; ++n) std::ofstream(path + ".bad" + (n == 1 ? std::string() : std::to_string(n)));
+}
+// A file's kind and size, to see it was left as it was.
+std::string Shape(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(path, ec);
+  if (ec || !fs::exists(st)) return "missing";
+  if (fs::is_fifo(st)) return "fifo";
+  return "file of " + std::to_string(fs::file_size(path, ec));
+}
+
+struct UnreadableCase {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  std::string shape;  // of what was made
+};
+const uintmax_t kHuge = 65 * 1024 * 1024;  // larger than any file the game reads
+std::string Padded(std::string text, size_t size) {
+  text.resize(size, ' ');
+  return text;
+}
+
+TEST_F(DesktopPlayGamesTest, AProfileThatCannotBeReadIsKeptAsideNeverWrittenOver) {
+  const std::string overCap = Padded(Profile("{}"), kPlayGamesProfileCap + 1);  // valid JSON, too large
+  const UnreadableCase cases[] = {
+      {"over its cap", [&](const std::string& p) { WriteFileAtomic(p, overCap); },
+       "file of " + std::to_string(overCap.size())},
+      {"over any file's cap", [](const std::string& p) { Sparse(p, kHuge); },
+       "file of " + std::to_string(kHuge)},
+      {"not a regular file", [](const std::string& p) { Fifo(p); }, "fifo"},
+  };
+  for (const UnreadableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    launch.reset();
+    fs::remove_all(folder.path() / "playgames");
+    CreateDirectories(Path(""));
+    c.make(Path("profile.json"));
+    Launch& s = Start();
+    ASSERT_TRUE(s.SignIn()) << "a new player starts";
+    EXPECT_NE(s.games->PlayerId(), "g12345678901234567890");
+    EXPECT_EQ(s.LogCount("Play Games: the profile " + Path("profile.json") + " cannot be read"), 1);
+    EXPECT_EQ(Shape(Path("profile.json.bad")), c.shape) << "kept aside as it was";
+    const auto fresh = nlohmann::json::parse(ReadTextFile(Path("profile.json")).value_or("null"));
+    EXPECT_EQ(fresh.value("playerId", ""), s.games->PlayerId());
+  }
+}
+
+TEST_F(DesktopPlayGamesTest, AProfileThatCannotBeMovedIsLeftAsItIsAndTheGamePlaysSignedOut) {
+  CreateDirectories(Path(""));
+  Sparse(Path("profile.json"), kHuge);
+  TakeEveryKeptName(Path("profile.json"));
+  Launch& s = Start();
+  EXPECT_FALSE(s.SignIn());
+  EXPECT_FALSE(s.SignIn()) << "the next sign-in of the run as well";
+  EXPECT_FALSE(s.games->isAuthenticated());
+  EXPECT_FALSE(s.Report([&](auto d) { s.games->ReportScore(5, kTopScore, d); }));
+  EXPECT_EQ(s.LogCount("cannot be kept aside"), 1) << "said once";
+  EXPECT_TRUE(s.LogHas("it is left as it is and the game plays signed out"));
+  EXPECT_EQ(Shape(Path("profile.json")), "file of " + std::to_string(kHuge)) << "never written over";
+  EXPECT_EQ(Shape(Path("profile.json.bad")), "file of 0");
+}
+
+TEST_F(DesktopPlayGamesTest, ASavedGameFileThatCannotBeReadIsKeptAsideByTheNextCommit) {
+  const std::string name = "ZandleSavedData";
+  const std::string meta = R"({"description": "kept", "playedSeconds": 5, "modified": 100})";
+  const std::string metaOverCap = Padded(meta, kSavedGameMetadataCap + 1);
+  struct Case {
+    const char* name;
+    const char* file;  // "json" (the metadata) or "bin" (the data)
+    std::function<void(const std::string& path)> make;
+    std::string shape;
+    bool readOk;  // the data reads before the commit
+  } cases[] = {
+      {"metadata over its cap", "json", [&](const std::string& p) { WriteFileAtomic(p, metaOverCap); },
+       "file of " + std::to_string(metaOverCap.size()), true},
+      {"metadata not a regular file", "json", [](const std::string& p) { Fifo(p); }, "fifo", true},
+      {"metadata with a time that would wrap", "json",
+       [](const std::string& p) {
+         WriteFileAtomic(p,
+                         R"({"description": "kept", "playedSeconds": 5, "modified": 18446744073709551615})");
+       },
+       "file of 77", true},
+      {"data over its cap", "bin", [](const std::string& p) { Sparse(p, 60 * 1024 * 1024); },
+       "file of " + std::to_string(60 * 1024 * 1024), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    launch.reset();
+    fs::remove_all(folder.path() / "playgames");
+    Store(folder.string(), name, 100, "old data");
+    const std::string path = Path("saved/" + name + "." + c.file);
+    fs::remove(path);
+    c.make(path);
+    Launch& s = Start();
+    ASSERT_TRUE(s.SignIn());
+    auto [open, game] = s.Open(name);
+    ASSERT_EQ(open, S::Success);
+    if (std::string(c.file) == "json") {
+      EXPECT_EQ(game.description, "") << "unreadable metadata reads as empty";
+      EXPECT_EQ(game.modifiedUnixSeconds, 0);
+      EXPECT_TRUE(s.LogHas("the saved game metadata " + path));
+    }
+    EXPECT_EQ(s.Read(game).first, c.readOk ? S::Success : S::InternalError);
+    EXPECT_EQ(s.Commit(game, "new", 7, {'n'}).first, S::Success);
+    EXPECT_EQ(Shape(path + ".bad"), c.shape) << "kept aside as it was";
+    EXPECT_EQ(s.Read(s.Open(name).second), (std::pair<S, std::vector<uint8_t>>{S::Success, {'n'}}));
+    EXPECT_EQ(s.Open(name).second.description, "new");
+  }
+}
+
+TEST_F(DesktopPlayGamesTest, ACommitThatCannotMoveAnUnreadableFileAsideWritesNothing) {
+  const std::string name = "ZandleSavedData";
+  Store(folder.string(), name, 100, "old data");
+  fs::remove(Path("saved/" + name + ".json"));
+  Fifo(Path("saved/" + name + ".json"));
+  TakeEveryKeptName(Path("saved/" + name + ".json"));
+  Launch& s = Start();
+  ASSERT_TRUE(s.SignIn());
+  auto [open, game] = s.Open(name);
+  ASSERT_EQ(open, S::Success);
+  EXPECT_EQ(s.Commit(game, "new", 7, {'n'}).first, S::InternalError);
+  EXPECT_EQ(Shape(Path("saved/" + name + ".json")), "fifo") << "left as it was";
+  EXPECT_EQ(ReadTextFile(Path("saved/" + name + ".bin")).value_or(""), "old data") << "and the data too";
+
+  // Data a saved game could never give back is refused before anything is written.
+  auto [fresh, other] = s.Open("another");
+  ASSERT_EQ(fresh, S::Success);
+  EXPECT_EQ(s.Commit(other, "big", 1, std::vector<uint8_t>(kSavedGameDataCap + 1, 'x')).first,
+            S::InternalError);
+  EXPECT_FALSE(FileExists(Path("saved/another.bin")));
+}
+
+TEST_F(DesktopPlayGamesTest, WhatInterruptedWritesLeftIsRemovedAtStart) {
+  StoreThreeGames(folder.string());
+  const std::vector<std::string> left = {"profile.json.tmp.Ab12Cd", "saved/older.bin.tmp.x1Y2z3",
+                                         "saved/middle.json.tmp.QQQQQQ", "saved/gone.bin.tmp.abcdef"};
+  const std::vector<std::string> others = {"saved/notes.txt.tmp.abcdef", "saved/older.bin.tmp.toolong1",
+                                           "saved/older.bin"};
+  for (const std::string& f : left) std::ofstream(Path(f)) << "partial";
+  for (const std::string& f : {others[0], others[1]}) std::ofstream(Path(f)) << "someone's";
+  Launch& s = Start();
+  ASSERT_TRUE(s.SignIn());
+  for (const std::string& f : left) EXPECT_FALSE(fs::exists(Path(f))) << f;
+  for (const std::string& f : others) EXPECT_TRUE(fs::exists(Path(f))) << f;
+}
+
+TEST_F(DesktopPlayGamesTest, TheProfilesPlayerNameReachesTheLogBoundedAndClean) {
+  CreateDirectories(Path(""));
+  WriteFileAtomic(Path("profile.json"),
+                  R"({"playerId": "g12345678901234567890", "name": "\u001b]0;owned\u0007)" +
+                      std::string(100000, 'n') + R"(", "achievements": {}, "leaderboards": {}})");
+  Launch& s = Start();
+  ASSERT_TRUE(s.SignIn());
+  const std::vector<std::string> lines = s.LogLines("signed in as");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LT(lines[0].size(), 200u);
+  EXPECT_EQ(lines[0].find_first_of("\x1b\x07"), std::string::npos);
+  EXPECT_NE(lines[0].find(R"("\x1B]0;owned\x07nnn)"), std::string::npos) << lines[0];
 }
 
 TEST_F(DesktopPlayGamesTest, FailuresFollowTheSettingAndChangeNothing) {

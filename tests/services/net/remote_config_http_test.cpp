@@ -4,6 +4,7 @@
 // logs (which shows every field of the address and the body) and no line of the game's log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -225,6 +226,81 @@ TEST_F(RemoteConfigHttpTest, DestroyingTheBackendsWhileTheServerHangsEndsAtOnceW
   }
   Frames(3);
   EXPECT_FALSE(called);
+}
+
+// The password kept off the command line, where every user of the machine can read it.
+TEST_F(RemoteConfigHttpTest, TheServerTakesItsPasswordFromAFileOrTheEnvironment) {
+  testing::TempFolder folder("password");
+  const std::string file = folder.string() + "/password";
+  std::ofstream(file) << kPassword << "\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args, env;
+  };
+  const Case cases[] = {
+      {"a file", {"--password-file", file}, {}},
+      {"the environment", {}, {std::string("REBOUND_DEVSERVER_PASSWORD=") + kPassword}},
+      {"a file before the environment", {"--password-file", file}, {"REBOUND_DEVSERVER_PASSWORD=other"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* password : {kPassword, "guess"}) {
+      ctx.log.ClearCaptured();
+      server = std::make_unique<testing::DevServer>(c.args, c.env);
+      ctx.settings.Set("ads.sheetUrl", server->Url("/sheet"));
+      ctx.settings.Set("ads.sheetPassword", password);
+      HttpSheetConnector connector(ctx);
+      bool heard = false;
+      connector.AddListener([&](auto, const auto&, const auto&) { heard = true; });
+      connector.GetTable("CountryCodes");
+      ASSERT_TRUE(WaitFor([&] { return heard || !ConnectorLines().empty(); }));
+      EXPECT_EQ(heard, password == kPassword);
+      if (!heard) {
+        EXPECT_NE(ConnectorLines()[0].find("HTTP status 403"), std::string::npos) << ConnectorLines()[0];
+      }
+      ExpectNoPasswordAnywhere();
+    }
+  }
+}
+
+TEST_F(RemoteConfigHttpTest, EachRequestIsOneLineNamingEachFieldOnce) {
+  for (const char* method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    Serve({"--password", kPassword}, {{"ads.sheetMethod", method}});
+    HttpSheetConnector connector(ctx);
+    bool heard = false;
+    connector.AddListener([&](auto, const auto&, const auto&) { heard = true; });
+    connector.GetObjects("CountryCodes", "ISO_CODES_1", "KR");
+    ASSERT_TRUE(WaitFor([&] { return heard; }));
+    const std::string log = server->Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.rfind(std::string(method) + " /sheet ", 0), 0u) << log;
+    for (const char* field : {R"("table"="CountryCodes")", R"("value"="KR")", R"("id"=<given>)"})
+      EXPECT_EQ(testing::Occurrences(log, field), 1) << field << " in " << log;
+  }
+}
+
+TEST(DevServerStart, APasswordGivenBadlyStopsTheStartWithOneClearLine) {
+  testing::TempFolder folder("password");
+  std::ofstream(folder.string() + "/empty") << "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--password-file", folder.string() + "/missing"}, "/missing: no such file"},
+      {{"--password-file", folder.string() + "/empty"}, "/empty: its first line is empty"},
+      {{"--password-file", folder.string()}, "not a regular file"},
+      {{"--password", "a", "--password-file", folder.string() + "/empty"}, "give the password once"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    try {
+      testing::DevServer server(c.args);
+      ADD_FAILURE() << "the server started";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(DevServerStart, ADamagedTableStopsTheStartWithTheFileAndLine) {
