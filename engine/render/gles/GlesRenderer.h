@@ -17,8 +17,9 @@
 // the device's screen settings (engine/platform/Device.h): full screen as the game switches it,
 // vertical sync, and with no vertical sync the loop held to the target frame rate.
 // Not implemented: shadows, skinned meshes, per-pixel lights beyond the one, custom shaders; a
-// screen resolution (the canvas is fixed); on X11 full screen needs a window manager (without
-// one SDL takes the request as done and the window does not change).
+// screen resolution (the canvas is fixed); on X11 full screen needs a window manager to fill the
+// screen (without one SDL takes the request as done and the window keeps its size: the canvas is
+// fitted to the window as it really is, so the whole picture shows in it).
 #pragma once
 #include <memory>
 #include <string>
