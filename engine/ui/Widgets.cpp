@@ -5,6 +5,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Properties.h"
 
 namespace rebound {
@@ -44,28 +45,36 @@ UpRect UpRectOf(const GameObject* go) {
   return r;
 }
 
-// Depth-first walk of the active hierarchy in draw order; a Canvas sets its subtree's order.
+bool ShowsHeld(const GameObject* go) {
+  const TouchArea* t = go->GetComponent<TouchArea>();
+  return t && t->held && t->showsHeld && t->isActiveAndEnabled();
+}
+
+// Depth-first walk of the active hierarchy in draw order; a Canvas sets its subtree's order, and
+// a held control marks its subtree held.
 template <class Visit>
-void Walk(GameObject* go, int order, Visit& visit) {
+void Walk(GameObject* go, int order, bool held, Visit& visit) {
   if (!go || !go->activeInHierarchy()) return;
   if (const Canvas* c = go->GetComponent<Canvas>()) order = c->sortingOrder;
-  visit(go, order);
-  for (size_t i = 0; i < go->childCount(); ++i) Walk(go->GetChild(i), order, visit);
+  held = held || ShowsHeld(go);
+  visit(go, order, held);
+  for (size_t i = 0; i < go->childCount(); ++i) Walk(go->GetChild(i), order, held, visit);
 }
 
 struct Ordered {
   GameObject* go;
   int order;
   size_t seq;
+  bool held;
 };
 
 template <class Pred>
 std::vector<Ordered> OrderedUi(Context& ctx, Pred&& keep) {
   std::vector<Ordered> out;
-  auto visit = [&](GameObject* go, int order) {
-    if (keep(go)) out.push_back({go, order, out.size()});
+  auto visit = [&](GameObject* go, int order, bool held) {
+    if (keep(go)) out.push_back({go, order, out.size(), held});
   };
-  for (GameObject* root : ctx.world.RootObjects()) Walk(root, 0, visit);
+  for (GameObject* root : ctx.world.RootObjects()) Walk(root, 0, false, visit);
   std::stable_sort(out.begin(), out.end(),
                    [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
   return out;
@@ -132,6 +141,7 @@ void Label::Load(const Properties& p) {
 void TouchArea::Load(const Properties& p) {
   size = ReadVec2(p, "size", size);
   center = ReadVec2(p, "center", center);
+  showsHeld = p.Bool("showsHeld", showsHeld);
 }
 
 ClickListener* ClickListener::Get(GameObject* go) {
@@ -223,6 +233,35 @@ void InstallUiClickRouting(Context& ctx) {
   if (!ctx.clickHandler) ctx.clickHandler = UiClickRouting(ctx);
 }
 
+std::function<void(const Input&)> HeldControlTracking(Context& ctx) {
+  Ref<TouchArea> held;
+  const auto letGo = [](Ref<TouchArea>& area) {
+    if (TouchArea* t = area.Get()) t->held = false;
+    area.Reset();
+  };
+  return [&ctx, held, letGo](const Input& in) mutable {
+    if (in.touchCount() == 0) return letGo(held);
+    const Touch& touch = in.GetTouch(0);
+    switch (touch.phase) {
+      case TouchPhase::Began:
+        letGo(held);
+        if (GameObject* go = HitTest(ctx, touch.position)) {
+          held = go->GetComponent<TouchArea>();
+          held->held = true;
+        }
+        break;
+      case TouchPhase::Moved:
+        if (TouchArea* t = held.Get(); t && HitTest(ctx, touch.position) != t->gameObject()) letGo(held);
+        break;
+      case TouchPhase::Stationary:
+        break;
+      case TouchPhase::Ended:
+        letGo(held);
+        break;
+    }
+  };
+}
+
 void CollectUi(Context& ctx, std::vector<UiNode>& out) {
   out.clear();
   LayoutUi(ctx);
@@ -231,7 +270,7 @@ void CollectUi(Context& ctx, std::vector<UiNode>& out) {
          const Label* l = go->GetComponent<Label>();
          return (s && s->isActiveAndEnabled()) || (l && l->isActiveAndEnabled());
        }))
-    out.push_back({o.go, RectOf(o.go)});
+    out.push_back({o.go, RectOf(o.go), o.held});
 }
 
 }  // namespace rebound

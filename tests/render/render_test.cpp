@@ -11,6 +11,7 @@
 #include <fstream>
 #include <utility>
 
+#include "engine/input/Script.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/services/desktop/DesktopToast.h"
@@ -279,6 +280,65 @@ TEST_F(RenderTest, TitleScreenOfTheGame) {
   const uint8_t* wall = img.At(60, 640);  // the left wall, outside any UI
   const uint8_t* outside = img.At(10, 640);
   EXPECT_GT(std::abs(wall[2] - outside[2]) + std::abs(wall[0] - outside[0]), 60);
+}
+
+// Every button of the title shows that the finger holds it, as a headless script's finger holds
+// it, and lets go when the finger slides off (for good: the tap is cancelled) or lifts. A cover
+// that takes every tap around a popup is no button and stays as it is.
+TEST_F(RenderTest, AHeldButtonIsDrawnDarkerUntilTheFingerLeavesIt) {
+  game::StartGame(ctx, game::FirstScene::Main);
+  Frames(5);
+  InputScript script;
+  engine.SetInputSource(&script);
+  const auto finger = [&](const std::string& command) {
+    script = InputScript(ParseScript(std::to_string(ctx.time.time) + " " + command, "test"));
+    Frames(1);
+  };
+  // The summed brightness of the middle of a rectangle.
+  const auto light = [&](const UiRect& r) {
+    const Image img = Frame();
+    long sum = 0;
+    for (int y = static_cast<int>(r.y + r.h * 0.25f); y < static_cast<int>(r.y + r.h * 0.75f); ++y)
+      for (int x = static_cast<int>(r.x + r.w * 0.25f); x < static_cast<int>(r.x + r.w * 0.75f); ++x)
+        sum += img.At(x, y)[0] + img.At(x, y)[1] + img.At(x, y)[2];
+    return static_cast<double>(sum);
+  };
+  const auto at = [](const UiRect& r) {
+    return std::to_string(static_cast<int>(r.x + r.w / 2)) + " " +
+           std::to_string(static_cast<int>(r.y + r.h / 2));
+  };
+  const std::string offEveryControl = "360 960";  // the playfield between the title's buttons
+  std::vector<TouchArea*> areas;
+  ctx.world.Find("UI_Root(Clone)")->GetComponentsInChildren(areas, false);
+  ASSERT_GE(areas.size(), 9u);  // the start button and the eight below it
+  for (TouchArea* area : areas) {
+    GameObject* control = area->gameObject();
+    SCOPED_TRACE(control->name());
+    const UiRect r = RectOf(control);
+    const double normal = light(r);
+    finger("down " + at(r));
+    EXPECT_LT(light(r), normal * 0.85) << "not drawn as held";
+    finger("move " + offEveryControl);
+    EXPECT_NEAR(light(r), normal, normal * 0.02) << "still held after the finger slid off";
+    finger("move " + at(r));
+    EXPECT_NEAR(light(r), normal, normal * 0.02) << "held again: the tap was cancelled";
+    finger("up");
+    finger("down " + at(r));
+    EXPECT_LT(light(r), normal * 0.85);
+    finger("up");
+    EXPECT_NEAR(light(r), normal, normal * 0.02) << "still held after the lift";
+  }
+
+  script = InputScript(ParseScript(std::to_string(ctx.time.time) + " click button_credits", "test"));
+  Frames(2);
+  GameObject* cover = ctx.world.Find("UI_Root(Clone)")->Find("Popup_Credits/cover_credits");
+  ASSERT_TRUE(cover && cover->activeInHierarchy());
+  const UiRect corner{0, 0, 40, 40};  // the cover alone there
+  const double covered = light(corner);
+  finger("down 20 20");
+  EXPECT_EQ(light(corner), covered) << "the cover was drawn as a held button";
+  finger("up");
+  engine.SetInputSource(nullptr);
 }
 
 // The desktop networks' house ads in an offscreen frame of the title screen: the banner across

@@ -1,5 +1,5 @@
 // The UI pass: each node's sprite, then its label, in the order CollectUi gives (drawn over what
-// came before).
+// came before); a held control and what it holds are drawn darker (kHeldShade).
 #include <algorithm>
 #include <cmath>
 
@@ -52,9 +52,13 @@ void UiPass::Draw(Context& ctx, const Programs& programs, const Meshes& meshes, 
     glBindTexture(GL_TEXTURE_2D, t->id);
     quad(std::round(x * pixel) / pixel, std::round(y * pixel) / pixel, w, h, c, kUiMask, 0, kWholeTexture);
   };
+  const auto shade = [](Color c, bool held) {
+    return held ? Color{c.r * kHeldShade, c.g * kHeldShade, c.b * kHeldShade, c.a} : c;
+  };
   for (const UiNode& n : nodes_) {
     const UiRect& r = n.rect;
     if (const Sprite* s = n.go->GetComponent<Sprite>(); s && s->isActiveAndEnabled()) {
+      const Color color = shade(s->color, n.held);
       const float radius = s->shape == Sprite::Shape::Circle    ? std::min(r.w, r.h) / 2
                            : s->shape == Sprite::Shape::Rounded ? s->cornerRadius
                                                                 : 0;
@@ -62,19 +66,19 @@ void UiPass::Draw(Context& ctx, const Programs& programs, const Meshes& meshes, 
         const float size = s->glyphSize > 0 ? s->glyphSize : std::min(r.w, r.h) * 0.8f;
         if (const Texture* t = textures.Text(s->glyph, static_cast<int>(std::lround(size * pixel)), true, 0,
                                              Label::Align::Center))
-          drawText(t, r, Label::Align::Center, s->color);
+          drawText(t, r, Label::Align::Center, color);
       } else if (const Texture* t = s->texture.empty() ? nullptr : textures.File(s->texture)) {
         glBindTexture(GL_TEXTURE_2D, t->id);
-        quad(r.x, r.y, r.w, r.h, s->color, kUiShapeTexture, radius, kBottomUpTexture);
+        quad(r.x, r.y, r.w, r.h, color, kUiShapeTexture, radius, kBottomUpTexture);
       } else {
-        quad(r.x, r.y, r.w, r.h, s->color, kUiShape, radius, nullptr);
+        quad(r.x, r.y, r.w, r.h, color, kUiShape, radius, nullptr);
       }
     }
     if (const Label* l = n.go->GetComponent<Label>(); l && l->isActiveAndEnabled() && !l->text.empty()) {
       const int px = static_cast<int>(std::lround(l->fontSize * pixel));
       const int wrap = l->wrap ? static_cast<int>(r.w * pixel) : 0;
       if (const Texture* t = textures.Text(l->text, px, l->bold, wrap, l->alignment))
-        drawText(t, r, l->alignment, l->color);
+        drawText(t, r, l->alignment, shade(l->color, n.held));
     }
   }
   glBindVertexArray(0);
