@@ -19,6 +19,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "game/boot/LoadingScreenManager.h"
+#include "game/data/DataManager.h"
 #include "support/PresentationFixture.h"
 #include "tests/render/InstallRenderer.h"
 
@@ -338,6 +339,48 @@ TEST_F(RenderTest, AHeldButtonIsDrawnDarkerUntilTheFingerLeavesIt) {
   finger("down 20 20");
   EXPECT_EQ(light(corner), covered) << "the cover was drawn as a held button";
   finger("up");
+  engine.SetInputSource(nullptr);
+}
+
+// The score board of a run that set a new best score says so on the board; a run below the best
+// says nothing. Runs are started by the script's clicks and end as the ball falls untouched.
+TEST_F(RenderTest, TheScoreBoardMarksANewBestScoreAndOnlyThat) {
+  game::StartGame(ctx, game::FirstScene::Main);
+  Frames(5);
+  InputScript script;
+  engine.SetInputSource(&script);
+  GameObject* board = ctx.world.Find("UI_Root(Clone)")->Find("GameOver");
+  const UiRect badge = RectOf(board->Find("NewBest"));
+  const Color gold{1, 0.84f, 0.35f, 1};
+  struct Case {
+    const char* name;
+    const char* button;
+    int best;
+    bool marked;
+  };
+  for (const Case& c : {Case{"a first score over the best of 0", "button_start", 0, true},
+                        Case{"a score below the best", "button_retry", 1000, false},
+                        Case{"a record again", "button_retry", 0, true}}) {
+    SCOPED_TRACE(c.name);
+    game::DataManager::Instance()->TopScore = c.best;
+    const int overs = Count("gameover");
+    script = InputScript(ParseScript(std::to_string(ctx.time.time) + " click " + c.button, "test"));
+    ASSERT_TRUE(
+        FramesUntil([&] { return Count("gameover") > overs && board->activeInHierarchy(); }, 60 * 60));
+    Frames(2);
+    const Image img = Frame();
+    int goldPixels = 0, inBadge = 0;
+    for (int y = static_cast<int>(badge.y); y < static_cast<int>(badge.y + badge.h); ++y)
+      for (int x = static_cast<int>(badge.x + badge.h / 2);
+           x < static_cast<int>(badge.x + badge.w - badge.h / 2); ++x, ++inBadge)
+        goldPixels += Near(img.At(x, y), gold, 10);
+    if (c.marked) {
+      EXPECT_GT(goldPixels, inBadge / 2) << "no NEW BEST on the board";
+      EXPECT_LT(goldPixels, inBadge * 95 / 100) << "the mark has no text";
+    } else {
+      EXPECT_EQ(goldPixels, 0) << "NEW BEST on the board of a run below the best";
+    }
+  }
   engine.SetInputSource(nullptr);
 }
 
