@@ -1,6 +1,7 @@
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/core/Context.h"
@@ -173,6 +174,28 @@ void Grid::Reposition() const {
     }
     const Vec3 old = items[static_cast<size_t>(i)]->localPosition();
     if (old.x != x || old.y != y) items[static_cast<size_t>(i)]->SetLocalPosition({x, y, old.z});
+  }
+}
+
+void Spinner::Load(const Properties& p) {
+  radius = p.Float("radius", radius);
+  degreesPerSecond = p.Float("degreesPerSecond", degreesPerSecond);
+}
+
+void Spinner::Place() {
+  GameObject* go = gameObject();
+  std::vector<GameObject*> dots;
+  for (size_t i = 0; i < go->childCount(); ++i)
+    if (GameObject* c = go->GetChild(i); c && c->activeSelf()) dots.push_back(c);
+  if (dots.empty()) return;
+  constexpr double kPi = 3.14159265358979323846;
+  const double lead = std::fmod(world().context().time.unscaledTime * degreesPerSecond, 360.0) * kPi / 180;
+  const double step = 2 * kPi / static_cast<double>(dots.size());
+  for (size_t i = 0; i < dots.size(); ++i) {
+    const double a = step * static_cast<double>(i) - lead;  // clockwise (y is up), the rest trailing
+    const Vec3 old = dots[i]->localPosition();
+    dots[i]->SetLocalPosition(
+        {radius * static_cast<float>(std::cos(a)), radius * static_cast<float>(std::sin(a)), old.z});
   }
 }
 

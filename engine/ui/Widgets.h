@@ -13,6 +13,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/platform/Device.h"
 
@@ -106,6 +107,22 @@ class Grid : public Component {
   int maxPerLine = 0;  // 0: one line
   void Reposition() const;
   void Load(const Properties& props) override;
+};
+
+// A turning loading sign: its active children stand evenly around a circle of `radius` (canvas
+// pixels) about its centre, the first leading, and go round clockwise at `degreesPerSecond` on
+// the unscaled clock, so it turns while the game waits on anything, a stopped time scale
+// included.
+class Spinner : public Behaviour {
+ public:
+  float radius = 36;
+  float degreesPerSecond = 300;
+  void Start() override { Place(); }
+  void Update() override { Place(); }
+  void Load(const Properties& props) override;
+
+ private:
+  void Place();
 };
 
 // Every active grid repositions its children. The renderer and the hit test call it first.

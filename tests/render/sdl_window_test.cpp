@@ -536,5 +536,32 @@ TEST_F(CanvasBootTest, AnOffscreenCanvasNeitherGoesFullScreenNorPaces) {
   EXPECT_EQ(img.height, kCanvasHeight);
 }
 
+// The boot's loading sign turns while the boot waits for the sign-in and the ad configuration:
+// no two looks a tenth of a second apart are the same, and it goes with the boot screen.
+TEST_F(CanvasBootTest, TheLoadingIconTurnsWhileTheBootWaits) {
+  GameObject* icon = ctx.world.Find("UI_Login")->Find("Login/Loading_icon");
+  ASSERT_NE(icon, nullptr);
+  const UiRect r = RectOf(icon);
+  const auto look = [&] {
+    window().Render();
+    const Image img = window().ReadFrame();
+    std::vector<uint8_t> px;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+        px.insert(px.end(), img.At(x, y), img.At(x, y) + 3);
+    return px;
+  };
+  std::vector<uint8_t> last = look();
+  const std::vector<uint8_t> empty(last.size(), last[0]);
+  ASSERT_NE(last, empty) << "nothing is drawn where the loading icon is";
+  for (int i = 0; i < 30; ++i) {  // three seconds of the boot's wait
+    Frames(6);
+    const std::vector<uint8_t> now = look();
+    EXPECT_NE(now, last) << "the loading icon stood still at " << ctx.time.time << " s";
+    last = now;
+  }
+  EXPECT_EQ(ctx.activeScene(), game::kBootScene) << "the boot ended before the test saw it wait";
+}
+
 }  // namespace
 }  // namespace rebound::testing
