@@ -6,8 +6,9 @@
 // cylinder) seen by the main camera, in render-queue order, lit by one directional light and a
 // sky/ground ambient (materials marked unlit are drawn flat), with optional PNG textures; then
 // the UI on top (sprites as rectangles, rounded rectangles or circles with tint and optional
-// texture or glyph, labels in DejaVu Sans loaded from the assets, drawing nothing when the font
-// is missing); reading back the last frame and PNG screenshots;
+// texture or glyph, labels in DejaVu Sans loaded from the assets, set to fit their boxes as
+// engine/render/TextLayout.h says and drawing nothing when the font is missing; a held control
+// darker); reading back the last frame and PNG screenshots;
 // window input: mouse or touch as the finger, and Space, Enter and Up as a finger that clicks
 // nothing (key repeat ignored), Escape (and the Android back key) as back, a tap on a control as
 // a click on that control (engine/ui/Pointer.h), closing the window as quit; F11 toggles desktop
