@@ -23,7 +23,8 @@ const char* UsageText() {
   return "usage: rebound [options]\n"
          "  (no options)              play in a window\n"
          "  --headless                no window, no sound device, fixed-step clock\n"
-         "  --frames N | --seconds S  how long to run headless (default: until the script ends, else 10 s)\n"
+         "  --frames N | --seconds S  how long to run (headless default: until the script ends, else 10 s;\n"
+         "                            a window closes after them, else when it is closed)\n"
          "  --fps F                   the headless clock's rate (default 60)\n"
          "  --seed N                  the random seed (default: from the clock; printed)\n"
          "  --script FILE             input lines: <game time in s> tap|down|up|back|click <control>\n"
@@ -31,10 +32,11 @@ const char* UsageText() {
          "  --replay FILE             play a recorded run back headless (its own seed and settings)\n"
          "  --autoplay                a simple bot plays\n"
          "  --trace FILE|-            the game's events, one JSON object per line\n"
-         "  --screenshot FILE.png     save the last frame as a PNG (offscreen)\n"
-         "  --frames-dir DIR          save every Nth frame as DIR/frame-00000.png, ... (offscreen)\n"
+         "  --screenshot FILE.png     save the last frame as a PNG (headless: the canvas, offscreen;\n"
+         "                            a window: as the window showed it)\n"
+         "  --frames-dir DIR          save every Nth frame as DIR/frame-00000.png, ... (headless)\n"
          "  --frames-every N          N for --frames-dir (default 6)\n"
-         "  --audio-capture FILE.wav  write the run's mix\n"
+         "  --audio-capture FILE.wav  write the run's mix (a window: mixed beside the sound device)\n"
          "  --data-dir DIR            the data folder (save file and preferences)\n"
          "  --set KEY=VALUE           override a setting (repeatable)\n"
          "  --log                     keep the debug log on\n"
@@ -128,8 +130,10 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
           "--fps, --script, --autoplay and --record");
   }
   // A window's frames come at the display's pace and size: only the fixed-step offscreen run
-  // gives pictures that a later run makes again.
+  // gives pictures that a later run makes again, and only it has a clock whose rate can be set.
   if (!o.framesDir.empty() && !o.headless) throw UsageError("--frames-dir needs --headless");
+  if (o.fpsGiven && !o.headless)
+    throw UsageError("--fps sets the headless clock: a window runs at the display's pace (add --headless)");
   return o;
 }
 

@@ -16,10 +16,7 @@ namespace rebound::app {
 
 int RunHeadless(Context& ctx, const AppOptions& o, const Replay* replay, const Settings& defaults) {
   std::fprintf(stderr, "seed: %u\n", ctx.random.seed());
-  InputScript script;
-  if (!o.script.empty()) {
-    script = InputScript(LoadScript(o.script));
-  }
+  InputScript script = LoadInputScript(o);
   // On the fixed clock, network answers land by game time (engine/platform/http/Http.h), so a run is
   // the same whatever the servers' delays.
   ctx.mainThread.SetLockstep(true, ctx.settings.GetFloat("network.headlessLatency"));
@@ -79,11 +76,7 @@ int RunHeadless(Context& ctx, const AppOptions& o, const Replay* replay, const S
   } else {
     engine.RunSeconds(10.0);
   }
-  if (screen && !o.screenshot.empty()) {
-    screen->Render();
-    screen->SaveScreenshot(o.screenshot);
-  }
-  if (mix) WriteWav(o.audioCapture, mix->captured(), Mixer::kSampleRate, 2);
+  WriteOutputs(o, screen, mix);
   FinishRecording(o, recorder.get());
   ctx.world.DestroyAll();
   return 0;

@@ -3,15 +3,24 @@
 // installs and starts the game, runs its frames, finishes a recording and returns the exit code.
 #pragma once
 #include "app/AppOptions.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Replay.h"
 #include "engine/input/Script.h"
+#include "engine/render/Renderer.h"
 #include "game/gameplay/AutoPlayer.h"
 
 namespace rebound::app {
 
 int RunWindowed(Context& ctx, const AppOptions& o, const Settings& defaults);
 int RunHeadless(Context& ctx, const AppOptions& o, const Replay* replay, const Settings& defaults);
+
+// --script FILE's commands, or none.
+InputScript LoadInputScript(const AppOptions& o);
+// Once the frames have run: the last frame as --screenshot asks (drawn again from the state the
+// frame loop left, so it is the frame last shown) and the run's mix as --audio-capture asks.
+// Throws std::runtime_error when a file cannot be written.
+void WriteOutputs(const AppOptions& o, Renderer* screen, const Mixer* mix);
 
 // What the frame loop reads: the window's events, the script's commands, then the bot, each when
 // it is in use.

@@ -23,6 +23,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<TouchArea>("TouchArea");
   registry.Register<ClickListener>("ClickListener");
   registry.Register<Grid>("Grid");
+  registry.Register<Spinner>("Spinner");
 }
 
 }  // namespace rebound

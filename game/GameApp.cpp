@@ -37,6 +37,7 @@ void InstallGame(rebound::Context& ctx) {
     ctx.log.Info("click " + click.name + ": under the loading cover");
     return false;
   });
+  ctx.touchHandler = rebound::HeldControlTracking(ctx);  // every button shows that it is held
   ctx.physics = rebound::CreatePhysicsSystem(rebound::PhysicsConfigFrom(ctx.settings));
 }
 

@@ -10,8 +10,8 @@ namespace game {
 
 // Every behaviour type the game's templates and scenes name, in one place.
 void RegisterGameComponents(rebound::ComponentRegistry& registry);
-// Registers the engine's and the game's component types, the click routing and the physics
-// system with the context; once per context.
+// Registers the engine's and the game's component types, the click routing, the held controls'
+// tracking and the physics system with the context; once per context.
 void InstallGame(rebound::Context& ctx);
 inline constexpr const char* kBootScene = "Boot";
 enum class FirstScene {

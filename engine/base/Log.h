@@ -1,5 +1,10 @@
 // The process-wide debug log. The game switches it off at boot; `--log` keeps it on for
 // development. Tests can capture lines whatever the switch says.
+//
+// The game's lines may carry colour markup, "<color=red>text</color>" (a colour name or
+// "#rrggbb", nested as tags nest). Echoed to a terminal it becomes the terminal's colours; to
+// anything else (a file, a pipe) the tags are dropped and the text stays. Captured lines keep
+// the markup as it was written.
 #pragma once
 #include <exception>
 #include <string>
@@ -31,9 +36,14 @@ class Log {
   bool forcedOn_ = false;
   bool echo_ = true;
   bool capture_ = false;
+  int terminal_ = -1;  // whether stderr is a terminal; -1: not asked yet (asked at the first echo)
   size_t errors_ = 0;
   std::vector<std::string> captured_;
 };
+
+// `text` with its colour markup as escape sequences for a terminal (`terminal`), or with the
+// tags dropped. A tag that is not colour markup, or an unclosed "<color", is left as text.
+std::string RenderColourMarkup(std::string_view text, bool terminal);
 
 // Runs a callback into game code so that an exception ends that callback only and is reported
 // on the log: nothing a behaviour throws unwinds into the frame loop.

@@ -80,6 +80,9 @@ class Context {
   std::unique_ptr<RenderSystem> renderer;
   // Receives the controls clicked this frame, before the behaviours' updates.
   std::function<void(const Click&)> clickHandler;
+  // Shown each frame's input as soon as it is read, while the screen is still the one the player
+  // touched: the UI follows the finger with it (engine/ui/Widgets.h, HeldControlTracking).
+  std::function<void(const Input&)> touchHandler;
 
   // The per-type state of T's single-instance accessor, made on first use. Safe from any thread;
   // the slot lives as long as the context.

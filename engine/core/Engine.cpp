@@ -15,14 +15,12 @@ void Engine::Frame() {
     // after the pause lasts one frame, not the whole time away. A pause or resume seen by this
     // poll takes effect from the next frame.
     clock_->NextFrame();
-    c.input.BeginFrame();
-    if (input_) input_->Feed(c.input, c.time);
+    ReadInput();
     if (c.renderer) c.renderer->Draw();
     return;
   }
   c.time.Advance(clock_->NextFrame());
-  c.input.BeginFrame();
-  if (input_) input_->Feed(c.input, c.time);
+  ReadInput();
   c.mainThread.RunPending(c.log, c.time.time);
 
   if (c.physics) c.physics->Step(c.time.deltaTime);
@@ -39,6 +37,13 @@ void Engine::Frame() {
   if (c.renderer) c.renderer->Draw();
   c.ApplyPendingScene();
   c.world.Reclaim();
+}
+
+void Engine::ReadInput() {
+  Context& c = ctx_;
+  c.input.BeginFrame();
+  if (input_) input_->Feed(c.input, c.time);
+  if (c.touchHandler) GuardedCall(c.log, "touch", [&] { c.touchHandler(c.input); });
 }
 
 void Engine::RunSeconds(double gameSeconds) {

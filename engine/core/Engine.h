@@ -1,14 +1,14 @@
 // The frame loop. One frame, in order:
-//   1. advance the clock, read input (window or script); run the work posted to the main thread,
-//      then the held results due by now (lockstep: MainThreadQueue.h);
+//   1. advance the clock, read input (window or script) and show it to the touch handler; run the
+//      work posted to the main thread, then the held results due by now (lockstep: MainThreadQueue.h);
 //   2. physics: fixed steps, contact-began notices;
 //   3. a back press to the screen that takes it (Input.h), clicks, then first-frame calls, then
 //      every-frame calls, in attach order;
 //   4. resume tasks whose wait is over, destroy the frames of ended ones; step tweens; step audio;
 //   5. draw; apply a pending scene switch; reclaim destroyed objects (ended task frames first).
-// While the device is paused a frame only paces the clock, reads input and draws: game time, the
-// frame count, behaviours, tasks and posted work all wait, and the first frame after it is an
-// ordinary one (no jump in game time).
+// While the device is paused a frame only paces the clock, reads input (the touch handler sees it)
+// and draws: game time, the frame count, behaviours, tasks and posted work all wait, and the first
+// frame after it is an ordinary one (no jump in game time).
 #pragma once
 #include <functional>
 #include <memory>
@@ -36,6 +36,8 @@ class Engine {
   Clock& clock() { return *clock_; }
 
  private:
+  void ReadInput();
+
   Context& ctx_;
   std::unique_ptr<Clock> clock_;
   InputSource* input_ = nullptr;

@@ -1,11 +1,13 @@
 #include "engine/ui/Widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/base/QuoteInput.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Properties.h"
 
 namespace rebound {
@@ -45,28 +47,36 @@ UpRect UpRectOf(const GameObject* go) {
   return r;
 }
 
-// Depth-first walk of the active hierarchy in draw order; a Canvas sets its subtree's order.
+bool ShowsHeld(const GameObject* go) {
+  const TouchArea* t = go->GetComponent<TouchArea>();
+  return t && t->held && t->showsHeld && t->isActiveAndEnabled();
+}
+
+// Depth-first walk of the active hierarchy in draw order; a Canvas sets its subtree's order, and
+// a held control marks its subtree held.
 template <class Visit>
-void Walk(GameObject* go, int order, Visit& visit) {
+void Walk(GameObject* go, int order, bool held, Visit& visit) {
   if (!go || !go->activeInHierarchy()) return;
   if (const Canvas* c = go->GetComponent<Canvas>()) order = c->sortingOrder;
-  visit(go, order);
-  for (size_t i = 0; i < go->childCount(); ++i) Walk(go->GetChild(i), order, visit);
+  held = held || ShowsHeld(go);
+  visit(go, order, held);
+  for (size_t i = 0; i < go->childCount(); ++i) Walk(go->GetChild(i), order, held, visit);
 }
 
 struct Ordered {
   GameObject* go;
   int order;
   size_t seq;
+  bool held;
 };
 
 template <class Pred>
 std::vector<Ordered> OrderedUi(Context& ctx, Pred&& keep) {
   std::vector<Ordered> out;
-  auto visit = [&](GameObject* go, int order) {
-    if (keep(go)) out.push_back({go, order, out.size()});
+  auto visit = [&](GameObject* go, int order, bool held) {
+    if (keep(go)) out.push_back({go, order, out.size(), held});
   };
-  for (GameObject* root : ctx.world.RootObjects()) Walk(root, 0, visit);
+  for (GameObject* root : ctx.world.RootObjects()) Walk(root, 0, false, visit);
   std::stable_sort(out.begin(), out.end(),
                    [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
   return out;
@@ -133,6 +143,7 @@ void Label::Load(const Properties& p) {
 void TouchArea::Load(const Properties& p) {
   size = ReadVec2(p, "size", size);
   center = ReadVec2(p, "center", center);
+  showsHeld = p.Bool("showsHeld", showsHeld);
 }
 
 ClickListener* ClickListener::Get(GameObject* go) {
@@ -164,6 +175,28 @@ void Grid::Reposition() const {
     }
     const Vec3 old = items[static_cast<size_t>(i)]->localPosition();
     if (old.x != x || old.y != y) items[static_cast<size_t>(i)]->SetLocalPosition({x, y, old.z});
+  }
+}
+
+void Spinner::Load(const Properties& p) {
+  radius = p.Float("radius", radius);
+  degreesPerSecond = p.Float("degreesPerSecond", degreesPerSecond);
+}
+
+void Spinner::Place() {
+  GameObject* go = gameObject();
+  std::vector<GameObject*> dots;
+  for (size_t i = 0; i < go->childCount(); ++i)
+    if (GameObject* c = go->GetChild(i); c && c->activeSelf()) dots.push_back(c);
+  if (dots.empty()) return;
+  constexpr double kPi = 3.14159265358979323846;
+  const double lead = std::fmod(world().context().time.unscaledTime * degreesPerSecond, 360.0) * kPi / 180;
+  const double step = 2 * kPi / static_cast<double>(dots.size());
+  for (size_t i = 0; i < dots.size(); ++i) {
+    const double a = step * static_cast<double>(i) - lead;  // clockwise (y is up), the rest trailing
+    const Vec3 old = dots[i]->localPosition();
+    dots[i]->SetLocalPosition(
+        {radius * static_cast<float>(std::cos(a)), radius * static_cast<float>(std::sin(a)), old.z});
   }
 }
 
@@ -224,6 +257,35 @@ void InstallUiClickRouting(Context& ctx) {
   if (!ctx.clickHandler) ctx.clickHandler = UiClickRouting(ctx);
 }
 
+std::function<void(const Input&)> HeldControlTracking(Context& ctx) {
+  Ref<TouchArea> held;
+  const auto letGo = [](Ref<TouchArea>& area) {
+    if (TouchArea* t = area.Get()) t->held = false;
+    area.Reset();
+  };
+  return [&ctx, held, letGo](const Input& in) mutable {
+    if (in.touchCount() == 0) return letGo(held);
+    const Touch& touch = in.GetTouch(0);
+    switch (touch.phase) {
+      case TouchPhase::Began:
+        letGo(held);
+        if (GameObject* go = HitTest(ctx, touch.position)) {
+          held = go->GetComponent<TouchArea>();
+          held->held = true;
+        }
+        break;
+      case TouchPhase::Moved:
+        if (TouchArea* t = held.Get(); t && HitTest(ctx, touch.position) != t->gameObject()) letGo(held);
+        break;
+      case TouchPhase::Stationary:
+        break;
+      case TouchPhase::Ended:
+        letGo(held);
+        break;
+    }
+  };
+}
+
 void CollectUi(Context& ctx, std::vector<UiNode>& out) {
   out.clear();
   LayoutUi(ctx);
@@ -232,7 +294,7 @@ void CollectUi(Context& ctx, std::vector<UiNode>& out) {
          const Label* l = go->GetComponent<Label>();
          return (s && s->isActiveAndEnabled()) || (l && l->isActiveAndEnabled());
        }))
-    out.push_back({o.go, RectOf(o.go)});
+    out.push_back({o.go, RectOf(o.go), o.held});
 }
 
 }  // namespace rebound

@@ -13,6 +13,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/platform/Device.h"
 
@@ -21,6 +22,7 @@ namespace rebound {
 class ComponentRegistry;
 class Context;
 class GameObject;
+class Input;
 struct Click;
 
 // A rectangle in canvas pixels, origin top-left, y down (the same frame as touch positions).
@@ -72,12 +74,20 @@ class Label : public Component {
 };
 
 // The touch area of a control: a box in screen space. `size` zero means the object's rectangle.
+// While the finger is down on the control (HeldControlTracking) it is `held`, and the control
+// and everything drawn under it are drawn darker, unless it does not show it: a cover that takes
+// every tap around a popup is no button.
 class TouchArea : public Component {
  public:
   Vec2 size{0, 0};
   Vec2 center{0, 0};
+  bool showsHeld = true;
+  bool held = false;
   void Load(const Properties& props) override;
 };
+
+// How much of its colour a held control keeps (each of red, green and blue).
+inline constexpr float kHeldShade = 0.7f;
 
 // One click handler per control: assigning onClick replaces whatever was there.
 class ClickListener : public Component {
@@ -97,6 +107,22 @@ class Grid : public Component {
   int maxPerLine = 0;  // 0: one line
   void Reposition() const;
   void Load(const Properties& props) override;
+};
+
+// A turning loading sign: its active children stand evenly around a circle of `radius` (canvas
+// pixels) about its centre, the first leading, and go round clockwise at `degreesPerSecond` on
+// the unscaled clock, so it turns while the game waits on anything, a stopped time scale
+// included.
+class Spinner : public Behaviour {
+ public:
+  float radius = 36;
+  float degreesPerSecond = 300;
+  void Start() override { Place(); }
+  void Update() override { Place(); }
+  void Load(const Properties& props) override;
+
+ private:
+  void Place();
 };
 
 // Every active grid repositions its children. The renderer and the hit test call it first.
@@ -119,10 +145,16 @@ std::function<void(const Click&)> UiClickRouting(Context& ctx,
                                                  std::function<bool(const Click&)> mayClickByName = {});
 // Installs UiClickRouting(ctx) as the context's click handler, unless one is installed already.
 void InstallUiClickRouting(Context& ctx);
+// The context's touch handler that marks the control the finger holds: the one touch 0 began on,
+// until it lifts or slides off it (as a window tap is cancelled then, the control does not take
+// it back when the finger returns). It reads the frame's input, so a window's finger and a
+// script's "down X Y" hold controls alike.
+std::function<void(const Input&)> HeldControlTracking(Context& ctx);
 // Every UI node in draw order (back to front): objects with a Sprite or Label under a live tree.
 struct UiNode {
   GameObject* go;
   UiRect rect;
+  bool held = false;  // it is, or is drawn under, a held control that shows it
 };
 void CollectUi(Context& ctx, std::vector<UiNode>& out);
 

@@ -106,6 +106,7 @@ void UIManager::Init_UI() {
 
   _root_GameOver = Lookup(root, "GameOver");
   _label_GameOver_score = LookupComponent<Label>(_root_GameOver.Get(), "Info_Score/label_score");
+  _gameover_newBest = Lookup(_root_GameOver.Get(), "NewBest");
   Show(_root_GameOver.Get(), true);
 
   _main_soundMute_icon = LookupComponent<Sprite>(_root_Main.Get(), "Button_groups_01/button_soundMute/icon");
@@ -225,7 +226,11 @@ void UIManager::SetBestScore() {
     SetText(_label_Info_topScore.Get(), data->TopScore);
 }
 void UIManager::SetPlayScore(int score) { SetText(_label_GamePlay_score.Get(), score); }
-void UIManager::SetGameOverScore(int score) { SetText(_label_GameOver_score.Get(), score); }
+void UIManager::SetGameOverScore(int score) {
+  SetText(_label_GameOver_score.Get(), score);
+  const game::DataManager* data = game::DataManager::Instance();
+  Show(_gameover_newBest.Get(), data && data->NewRecord);
+}
 
 // At shutdown the store may already be gone: then there is no setting to toggle or show.
 void UIManager::ChangeSoundMute() {

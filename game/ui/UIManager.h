@@ -1,7 +1,8 @@
 // Every screen and popup of the main scene: builds them from "UI/UI_Root" and
 // "UI/UI_PlayScoreBoard", binds one click handler to every touchable control, routes a touch by
 // the control's name to the game action it stands for, switches screens with the mode, writes
-// the score labels and popup texts, and keeps the mute icons in step with the stored setting.
+// the score labels and popup texts (the score board says "NEW BEST" for a run that set the best
+// score), and keeps the mute icons in step with the stored setting.
 // It holds no game logic: GameManager, SoundManager and DataManager carry out the actions.
 #pragma once
 #include <string>
@@ -34,6 +35,7 @@ class UIManager : public Singleton::SB<UIManager> {
 
   void SetBestScore();
   void SetPlayScore(int score);
+  // The score board's score, and its "NEW BEST" mark when the store took the score as a record.
   void SetGameOverScore(int score);
 
   void ChangeSoundMute();
@@ -60,6 +62,7 @@ class UIManager : public Singleton::SB<UIManager> {
   rebound::GameObject* popup_alert() const { return _popup_alert.Get(); }
   rebound::GameObject* popup_appRating() const { return _popup_appRating.Get(); }
   rebound::GameObject* popup_selection() const { return _popup_selection.Get(); }
+  rebound::GameObject* gameover_newBest() const { return _gameover_newBest.Get(); }
   rebound::Sprite* main_soundMute_icon() const { return _main_soundMute_icon.Get(); }
   rebound::Sprite* gameover_soundMute_icon() const { return _gameover_soundMute_icon.Get(); }
   rebound::Label* label_popupSelection_desc() const { return _label_popupSelection_desc.Get(); }
@@ -80,6 +83,7 @@ class UIManager : public Singleton::SB<UIManager> {
   rebound::Ref<rebound::GameObject> _popup_alert;
   rebound::Ref<rebound::GameObject> _popup_appRating;
   rebound::Ref<rebound::GameObject> _popup_selection;
+  rebound::Ref<rebound::GameObject> _gameover_newBest;
   rebound::Ref<rebound::Sprite> _main_soundMute_icon;
   rebound::Ref<rebound::Sprite> _gameover_soundMute_icon;
   rebound::Ref<rebound::Label> _label_popupSelection_desc;

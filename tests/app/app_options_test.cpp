@@ -66,6 +66,13 @@ TEST(AppOptions, BadValuesAreQuotedShort) {
   for (const auto& c : cases) ExpectUsageError(c.args, c.wants);
 }
 
+// A window takes the run's length, script, screenshot and capture as a headless run does
+// (tests/app/app_window_test.cpp runs them); only the headless clock's rate has no meaning there.
+TEST(AppOptions, AWindowRefusesTheHeadlessClocksRate) {
+  ExpectUsageError({"--fps", "30"}, "--fps sets the headless clock: a window runs at the display's pace");
+  EXPECT_EQ(ParseOptions({"--headless", "--fps", "30"}).fps, 30.0f);
+}
+
 // Moving pictures: a folder and a positive stride, from a headless run only.
 TEST(AppOptions, FramesDirTakesAFolderAndAStride) {
   const AppOptions o = ParseOptions({"--headless", "--frames-dir", "out", "--frames-every", "3"});

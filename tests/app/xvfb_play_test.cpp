@@ -340,22 +340,26 @@ TEST_F(XvfbPlayTest, TitleRunAndScoreBoardInARealWindow) {
   ASSERT_TRUE(WaitFor(25s, [&] { return TraceHas("\"event\":\"scene\",\"name\":\"Main\""); }))
       << "the title never opened" << Diagnostics();
   // The boot asks for full screen. No window manager runs here to make the window fill the
-  // screen, though SDL takes it as done and the game lays its picture out for the whole screen:
-  // F11 takes the window back to its place, as a player would.
+  // screen, though SDL takes it as done: the window keeps its size and must still show the whole
+  // letterboxed picture. F11 then takes the window out of full screen, as a player would, and the
+  // picture stays whole.
+  screen_.emplace(d_, w);
+  const auto titleShows = [&] {
+    screen_->Grab();
+    return Pink(screen_->At(kPlayPinkX, kPlayY)) &&
+           screen_->Count(kTitleText.x0, kTitleText.y0, kTitleText.x1, kTitleText.y1, White) > 40;
+  };
+  ASSERT_TRUE(WaitFor(5s, titleShows))
+      << "the title screen is not on the screen in full screen" << Diagnostics();
   {
-    const Screen before(d_, w);
-    const auto [x, y] = before.Root(360, 640);  // the key goes to the window under the pointer
+    const auto [x, y] = screen_->Root(360, 640);  // the key goes to the window under the pointer
     XTestFakeMotionEvent(d_, DefaultScreen(d_), x, y, CurrentTime);
     PressKey(XK_F11);
   }
   screen_.emplace(d_, w);
   Screen& screen = *screen_;
-  const auto titleShows = [&] {
-    screen.Grab();
-    return Pink(screen.At(kPlayPinkX, kPlayY)) &&
-           screen.Count(kTitleText.x0, kTitleText.y0, kTitleText.x1, kTitleText.y1, White) > 40;
-  };
-  ASSERT_TRUE(WaitFor(5s, titleShows)) << "the title screen is not on the screen" << Diagnostics();
+  ASSERT_TRUE(WaitFor(5s, titleShows))
+      << "the title screen is not on the screen out of full screen" << Diagnostics();
 
   // The start button, clicked with the pointer. The game runs on the real clock, so a run may
   // meet a block before it scores: then the score board's retry button starts another, a few

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 
+#include "engine/input/Script.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gles/GlesRenderer.h"
 #include "engine/services/desktop/DesktopToast.h"
@@ -18,6 +20,8 @@
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "game/boot/LoadingScreenManager.h"
+#include "game/data/DataManager.h"
+#include "game/ui/UIManager.h"
 #include "support/PresentationFixture.h"
 #include "support/TempFolder.h"
 #include "tests/render/InstallRenderer.h"
@@ -282,6 +286,171 @@ TEST_F(RenderTest, TitleScreenOfTheGame) {
   EXPECT_GT(std::abs(wall[2] - outside[2]) + std::abs(wall[0] - outside[0]), 60);
 }
 
+// The real game from its title, its input a headless script's commands, given one at a time.
+class ScriptedGameTest : public RenderTest {
+ protected:
+  ScriptedGameTest() {
+    game::StartGame(ctx, game::FirstScene::Main);
+    Frames(5);
+    engine.SetInputSource(&script_);
+  }
+  ~ScriptedGameTest() override { engine.SetInputSource(nullptr); }
+  // `line` without its time ("down 330 540", "click button_start"), due at once; then `frames`.
+  void Command(const std::string& line, int frames = 1) {
+    script_ = InputScript(ParseScript(std::to_string(ctx.time.time) + " " + line, "test"));
+    Frames(frames);
+  }
+  // A run started with `button` (the start or the retry button) and left to fall untouched, until
+  // its score board shows (a minute of game time at most).
+  bool RunToTheScoreBoard(const char* button) {
+    const int overs = Count("gameover");
+    Command(std::string("click ") + button, 0);
+    GameObject* board = ctx.world.Find("UI_Root(Clone)")->Find("GameOver");
+    return FramesUntil([&] { return Count("gameover") > overs && board->activeInHierarchy(); }, 60 * 60);
+  }
+
+ private:
+  InputScript script_;
+};
+
+// Every button of the title shows that the finger holds it, as a headless script's finger holds
+// it, and lets go when the finger slides off (for good: the tap is cancelled) or lifts. A cover
+// that takes every tap around a popup is no button and stays as it is.
+TEST_F(ScriptedGameTest, AHeldButtonIsDrawnDarkerUntilTheFingerLeavesIt) {
+  // The summed brightness of the middle of a rectangle.
+  const auto light = [&](const UiRect& r) {
+    const Image img = Frame();
+    long sum = 0;
+    for (int y = static_cast<int>(r.y + r.h * 0.25f); y < static_cast<int>(r.y + r.h * 0.75f); ++y)
+      for (int x = static_cast<int>(r.x + r.w * 0.25f); x < static_cast<int>(r.x + r.w * 0.75f); ++x)
+        sum += img.At(x, y)[0] + img.At(x, y)[1] + img.At(x, y)[2];
+    return static_cast<double>(sum);
+  };
+  const auto at = [](const UiRect& r) {
+    return std::to_string(static_cast<int>(r.x + r.w / 2)) + " " +
+           std::to_string(static_cast<int>(r.y + r.h / 2));
+  };
+  const std::string offEveryControl = "360 960";  // the playfield between the title's buttons
+  std::vector<TouchArea*> areas;
+  ctx.world.Find("UI_Root(Clone)")->GetComponentsInChildren(areas, false);
+  ASSERT_GE(areas.size(), 9u);  // the start button and the eight below it
+  for (TouchArea* area : areas) {
+    GameObject* control = area->gameObject();
+    SCOPED_TRACE(control->name());
+    const UiRect r = RectOf(control);
+    const double normal = light(r);
+    Command("down " + at(r));
+    EXPECT_LT(light(r), normal * 0.85) << "not drawn as held";
+    Command("move " + offEveryControl);
+    EXPECT_NEAR(light(r), normal, normal * 0.02) << "still held after the finger slid off";
+    Command("move " + at(r));
+    EXPECT_NEAR(light(r), normal, normal * 0.02) << "held again: the tap was cancelled";
+    Command("up");
+    Command("down " + at(r));
+    EXPECT_LT(light(r), normal * 0.85);
+    Command("up");
+    EXPECT_NEAR(light(r), normal, normal * 0.02) << "still held after the lift";
+  }
+
+  Command("click button_credits", 2);
+  GameObject* cover = ctx.world.Find("UI_Root(Clone)")->Find("Popup_Credits/cover_credits");
+  ASSERT_TRUE(cover && cover->activeInHierarchy());
+  const UiRect corner{0, 0, 40, 40};  // the cover alone there
+  const double covered = light(corner);
+  Command("down 20 20");
+  EXPECT_EQ(light(corner), covered) << "the cover was drawn as a held button";
+  Command("up");
+}
+
+// The score board of a run that set a new best score says so on the board; a run below the best
+// says nothing. Runs are started by the script's clicks and end as the ball falls untouched.
+TEST_F(ScriptedGameTest, TheScoreBoardMarksANewBestScoreAndOnlyThat) {
+  GameObject* board = ctx.world.Find("UI_Root(Clone)")->Find("GameOver");
+  const UiRect badge = RectOf(board->Find("NewBest"));
+  const Color gold{1, 0.84f, 0.35f, 1};
+  struct Case {
+    const char* name;
+    const char* button;
+    int best;
+    bool marked;
+  };
+  for (const Case& c : {Case{"a first score over the best of 0", "button_start", 0, true},
+                        Case{"a score below the best", "button_retry", 1000, false},
+                        Case{"a record again", "button_retry", 0, true}}) {
+    SCOPED_TRACE(c.name);
+    game::DataManager::Instance()->TopScore = c.best;
+    ASSERT_TRUE(RunToTheScoreBoard(c.button));
+    Frames(2);
+    const Image img = Frame();
+    int goldPixels = 0, inBadge = 0;
+    for (int y = static_cast<int>(badge.y); y < static_cast<int>(badge.y + badge.h); ++y)
+      for (int x = static_cast<int>(badge.x + badge.h / 2);
+           x < static_cast<int>(badge.x + badge.w - badge.h / 2); ++x, ++inBadge)
+        goldPixels += Near(img.At(x, y), gold, 10);
+    if (c.marked) {
+      EXPECT_GT(goldPixels, inBadge / 2) << "no NEW BEST on the board";
+      EXPECT_LT(goldPixels, inBadge * 95 / 100) << "the mark has no text";
+    } else {
+      EXPECT_EQ(goldPixels, 0) << "NEW BEST on the board of a run below the best";
+    }
+  }
+}
+
+// Every popup of the game over the screen it opens on: its panel hides what lies behind it (the
+// same pixels whether that screen is there or not), and it covers each of that screen's buttons
+// whole or not at all. Popups that no click opens here are opened as the game opens them.
+TEST_F(ScriptedGameTest, PopupsHideWhatIsBehindThemAndCutNoButton) {
+  game::UIManager* ui = game::UIManager::Instance();
+  GameObject* root = ui->root_UI();
+  const auto check = [&](const char* popupName, GameObject* screen) {
+    SCOPED_TRACE(popupName);
+    GameObject* popup = root->Find(popupName);
+    ASSERT_TRUE(popup->activeInHierarchy());
+    const UiRect panel = RectOf(popup->Find("panel"));
+    std::vector<TouchArea*> controls;
+    screen->GetComponentsInChildren(controls, false);
+    ASSERT_FALSE(controls.empty());
+    for (TouchArea* area : controls) {
+      const UiRect r = RectOf(area->gameObject());
+      const bool apart = r.x >= panel.x + panel.w || r.x + r.w <= panel.x || r.y >= panel.y + panel.h ||
+                         r.y + r.h <= panel.y;
+      const bool inside = r.x >= panel.x && r.x + r.w <= panel.x + panel.w && r.y >= panel.y &&
+                          r.y + r.h <= panel.y + panel.h;
+      EXPECT_TRUE(apart || inside) << area->gameObject()->name() << " is cut by the panel";
+    }
+    const Image over = Frame();
+    screen->SetActive(false);
+    const Image alone = Frame();
+    screen->SetActive(true);
+    int differ = 0;
+    for (int y = static_cast<int>(panel.y) + 40; y < static_cast<int>(panel.y + panel.h) - 40; ++y)
+      for (int x = static_cast<int>(panel.x) + 40; x < static_cast<int>(panel.x + panel.w) - 40; ++x)
+        differ += !std::equal(over.At(x, y), over.At(x, y) + 3, alone.At(x, y));
+    EXPECT_EQ(differ, 0) << "the screen behind shows through the panel";
+  };
+  GameObject* title = ui->root_Main();
+  Command("click button_credits", 2);
+  check("Popup_Credits", title);
+  Command("click cover_credits", 2);
+  Command("back", 2);
+  check("Popup_Quit", title);
+  Command("click button_continue", 2);
+  ui->OnPopupAlert(true, "Save data could not be written. Progress may be lost.");
+  Frames(1);
+  check("Popup_Alert", title);
+  Command("click button_alertConfirm", 2);
+  ui->OnPopupSelection(true, game::UIManager::kSelectionCloudSave);
+  Frames(1);
+  check("Popup_Selection", title);
+  Command("click button_selectionNo", 2);
+
+  // The rating question comes over the score board.
+  ASSERT_TRUE(RunToTheScoreBoard("button_start"));
+  ui->OnPopupAppRating(true);
+  Frames(1);
+  check("Popup_AppRating", ui->root_GameOver());
+}
+
 // The desktop networks' house ads in an offscreen frame of the title screen: the banner across
 // the bottom edge with the game above it untouched, the interstitial over everything.
 TEST_F(RenderTest, HouseAdsDrawOverTheTitleScreen) {
@@ -324,6 +493,73 @@ TEST_F(RenderTest, TheLoadingCoverHidesTheScreen) {
   Frames(1);
   img = Frame();
   EXPECT_GT(img.At(330, 540)[0], 200) << "the start button is back";
+}
+
+// A save that cannot be read, deep in folders: the notice at the title names the long path it was
+// kept aside at.
+struct DamagedSaveFolder {
+  TempFolder root{"rebound-notice"};
+  const std::string path =
+      root.string() + "/a-rather-long-folder-name/for-the-players-own-data/that-goes-on-and-on/rebound";
+  DamagedSaveFolder() {
+    std::filesystem::create_directories(path);
+    std::ofstream(path + "/GameInfo.dat") << "not a save";
+  }
+};
+
+class NoticeTest : public ::testing::Test, public DamagedSaveFolder, public Session {
+ protected:
+  NoticeTest() : Session(nullptr, path) {
+    AddAssetRoots();
+    renderer = InstallRenderer(ctx);
+    game::InstallGame(ctx);
+    game::StartGame(ctx, game::FirstScene::Main);
+    Frames(3);
+  }
+  ~NoticeTest() override { ctx.world.DestroyAll(); }
+  GlesRenderer* renderer = nullptr;
+};
+
+// The notice's text stays in its own box, clear of the title and the button, and the panel hides
+// the title screen behind it.
+TEST_F(NoticeTest, ALongMessageStaysInsideItsBoxOnThePanel) {
+  GameObject* popup = ctx.world.Find("UI_Root(Clone)")->Find("Popup_Alert");
+  ASSERT_TRUE(popup && popup->activeInHierarchy()) << "no notice of the damaged save";
+  const std::string text = popup->Find("desc")->GetComponent<Label>()->text;
+  ASSERT_NE(text.find(path), std::string::npos) << text;
+  const UiRect panel = RectOf(popup->Find("panel")), title = RectOf(popup->Find("title")),
+               desc = RectOf(popup->Find("desc")), button = RectOf(popup->Find("button_alertConfirm"));
+  renderer->Render();
+  const Image img = renderer->ReadFrame();
+  const auto white = [&](int x, int y) {
+    const uint8_t* p = img.At(x, y);
+    return p[0] > 160 && p[1] > 160 && p[2] > 160;
+  };
+  // Text cut off at its box would touch the box's edges.
+  const UiRect inner{desc.x + 3, desc.y + 3, desc.w - 6, desc.h - 6};
+  int inDesc = 0, onEdge = 0, strayOnPanel = 0, offPanel = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      if (!white(x, y)) continue;
+      const Vec2 p{static_cast<float>(x), static_cast<float>(y)};
+      if (desc.Contains(p))
+        ++(inner.Contains(p) ? inDesc : onEdge);
+      else if (button.Contains(p))
+        continue;  // its OK
+      else if (panel.Contains(p))
+        ++strayOnPanel;
+      else
+        ++offPanel;
+    }
+  EXPECT_GT(inDesc, 1000) << "the message is not drawn";
+  EXPECT_EQ(onEdge, 0) << "the message is cut off at its box";
+  EXPECT_EQ(strayOnPanel, 0) << "text outside its box: into the title or the button";
+  EXPECT_EQ(offPanel, 0) << "text off the panel, or the screen behind showing through";
+  int gold = 0;
+  for (int y = static_cast<int>(title.y); y < static_cast<int>(title.y + title.h); ++y)
+    for (int x = static_cast<int>(title.x); x < static_cast<int>(title.x + title.w); ++x)
+      gold += img.At(x, y)[0] > 200 && img.At(x, y)[2] < 140;
+  EXPECT_GT(gold, 300) << "the title is not drawn whole";
 }
 
 // Fonts come from the resource roots: a missing or broken file is one logged error per weight,

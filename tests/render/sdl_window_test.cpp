@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -29,6 +30,16 @@ void Key(Uint32 type, SDL_Keycode key, bool repeat = false) {
   e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
   e.key.repeat = repeat ? 1 : 0;
   e.key.keysym.sym = key;
+  Push(e);
+}
+
+// The left mouse button down or up at a window point.
+void MouseButton(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
   Push(e);
 }
 
@@ -121,12 +132,7 @@ TEST_F(WindowKeysTest, OtherKeysAreNoFingerAndOneFingerHoldsAtATime) {
   ASSERT_EQ(ctx.input.touchCount(), 1);
   EXPECT_EQ(Phase(), TouchPhase::Stationary);
   // Nor does the mouse take it over.
-  SDL_Event m{};
-  m.type = SDL_MOUSEBUTTONUP;
-  m.button.button = SDL_BUTTON_LEFT;
-  m.button.x = 100;
-  m.button.y = 100;
-  Push(m);
+  MouseButton(SDL_MOUSEBUTTONUP, 100, 100);
   Frames(1);
   ASSERT_EQ(ctx.input.touchCount(), 1);
   EXPECT_EQ(Phase(), TouchPhase::Stationary);
@@ -323,6 +329,72 @@ TEST_F(WindowPlaceTest, TheWindowReopensWhereItWasEvenWhenClosedInFullScreen) {
   Close();
 }
 
+// SDL's offscreen video driver, like X with no window manager, takes full screen as done while
+// the window keeps its size (SDL believes it is the display's). The picture must still be the
+// whole canvas, letterboxed into the window as it really is, and the finger must land on it.
+TEST_F(WindowPlaceTest, FullScreenThatLeavesTheWindowAsItWasStillShowsTheWholeCanvas) {
+  ctx.prefs.SetString(kWindowGeometryKey, "40,30,400,700");
+  GlesRenderer* w = Open();
+  GameObject* cam = ctx.world.CreateObject("Main Camera");
+  cam->SetLocalPosition({0, 0, -10});
+  cam->AddComponent<Camera>()->background = {0, 0, 0, 1};
+  // A marker in each corner of the canvas, and a control in the middle.
+  const struct Corner {
+    float x, y;
+    Color c;
+  } corners[] = {
+      {0, 0, {1, 0, 0, 1}}, {620, 0, {0, 1, 0, 1}}, {0, 1180, {0, 0, 1, 1}}, {620, 1180, {1, 1, 0, 1}}};
+  for (const Corner& k : corners) {
+    GameObject* go = ctx.world.CreateObject("corner");
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+    rt->sizeDelta = {100, 100};
+    go->SetLocalPosition({k.x, -k.y, 0});
+    go->AddComponent<Sprite>()->color = k.c;
+  }
+  int clicks = 0;
+  GameObject* control = ctx.world.CreateObject("control");
+  control->AddComponent<RectTransform>()->sizeDelta = {200, 200};
+  control->AddComponent<Sprite>();
+  control->AddComponent<TouchArea>();
+  ClickListener::Get(control)->onClick = [&clicks](GameObject*) { ++clicks; };
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full screen" : "windowed");
+    if (full) {
+      Key(SDL_KEYDOWN, SDLK_F11);
+      Key(SDL_KEYUP, SDLK_F11);
+      Frames(1);
+      ASSERT_TRUE(w->fullscreen());
+      int sdlW = 0, sdlH = 0;
+      SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &sdlW, &sdlH);
+      ASSERT_NE(sdlW, 400) << "SDL no longer believes the window took the display's size: this case "
+                              "tests nothing";
+    }
+    w->Render();
+    const Image img = w->ReadFrame();
+    EXPECT_LE(img.width, 400);
+    EXPECT_LE(img.height, 700);
+    EXPECT_NEAR(static_cast<double>(img.width) / img.height, 720.0 / 1280.0, 0.01);
+    for (const Corner& k : corners) {
+      const int x = static_cast<int>((k.x + 50) / 720 * img.width),
+                y = static_cast<int>((k.y + 50) / 1280 * img.height);
+      const uint8_t* p = img.At(x, y);
+      EXPECT_TRUE(p[0] == std::lround(k.c.r * 255) && p[1] == std::lround(k.c.g * 255) &&
+                  p[2] == std::lround(k.c.b * 255))
+          << "the corner at " << k.x << "," << k.y << " is not on the picture: " << int{p[0]} << ","
+          << int{p[1]} << "," << int{p[2]};
+    }
+    // A click in the middle of the window is a click in the middle of the canvas.
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      MouseButton(type, 200, 350);
+      Frames(1);
+    }
+    Frames(1);
+    EXPECT_EQ(clicks, full ? 2 : 1);
+  }
+  Close();
+}
+
 TEST_F(WindowPlaceTest, ADamagedOrLostPlaceGivesTheDefaultOneAndIsReplaced) {
   const WindowGeometry standard = Open()->placement();
   Close();
@@ -462,6 +534,33 @@ TEST_F(CanvasBootTest, AnOffscreenCanvasNeitherGoesFullScreenNorPaces) {
   const Image img = window().ReadFrame();
   EXPECT_EQ(img.width, kCanvasWidth);
   EXPECT_EQ(img.height, kCanvasHeight);
+}
+
+// The boot's loading sign turns while the boot waits for the sign-in and the ad configuration:
+// no two looks a tenth of a second apart are the same, and it goes with the boot screen.
+TEST_F(CanvasBootTest, TheLoadingIconTurnsWhileTheBootWaits) {
+  GameObject* icon = ctx.world.Find("UI_Login")->Find("Login/Loading_icon");
+  ASSERT_NE(icon, nullptr);
+  const UiRect r = RectOf(icon);
+  const auto look = [&] {
+    window().Render();
+    const Image img = window().ReadFrame();
+    std::vector<uint8_t> px;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+        px.insert(px.end(), img.At(x, y), img.At(x, y) + 3);
+    return px;
+  };
+  std::vector<uint8_t> last = look();
+  const std::vector<uint8_t> empty(last.size(), last[0]);
+  ASSERT_NE(last, empty) << "nothing is drawn where the loading icon is";
+  for (int i = 0; i < 30; ++i) {  // three seconds of the boot's wait
+    Frames(6);
+    const std::vector<uint8_t> now = look();
+    EXPECT_NE(now, last) << "the loading icon stood still at " << ctx.time.time << " s";
+    last = now;
+  }
+  EXPECT_EQ(ctx.activeScene(), game::kBootScene) << "the boot ended before the test saw it wait";
 }
 
 }  // namespace

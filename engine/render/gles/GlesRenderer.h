@@ -6,8 +6,9 @@
 // cylinder) seen by the main camera, in render-queue order, lit by one directional light and a
 // sky/ground ambient (materials marked unlit are drawn flat), with optional PNG textures; then
 // the UI on top (sprites as rectangles, rounded rectangles or circles with tint and optional
-// texture or glyph, labels in DejaVu Sans loaded from the assets, drawing nothing when the font
-// is missing); reading back the last frame and PNG screenshots;
+// texture or glyph, labels in DejaVu Sans loaded from the assets, set to fit their boxes as
+// engine/render/TextLayout.h says and drawing nothing when the font is missing; a held control
+// darker); reading back the last frame and PNG screenshots;
 // window input: mouse or touch as the finger, and Space, Enter and Up as a finger that clicks
 // nothing (key repeat ignored), Escape (and the Android back key) as back, a tap on a control as
 // a click on that control (engine/ui/Pointer.h), closing the window as quit; F11 toggles desktop
@@ -17,8 +18,9 @@
 // the device's screen settings (engine/platform/Device.h): full screen as the game switches it,
 // vertical sync, and with no vertical sync the loop held to the target frame rate.
 // Not implemented: shadows, skinned meshes, per-pixel lights beyond the one, custom shaders; a
-// screen resolution (the canvas is fixed); on X11 full screen needs a window manager (without
-// one SDL takes the request as done and the window does not change).
+// screen resolution (the canvas is fixed); on X11 full screen needs a window manager to fill the
+// screen (without one SDL takes the request as done and the window keeps its size: the canvas is
+// fitted to the window as it really is, so the whole picture shows in it).
 #pragma once
 #include <memory>
 #include <string>

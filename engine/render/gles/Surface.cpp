@@ -1,5 +1,7 @@
 #include "engine/render/gles/Surface.h"
 
+#include <EGL/egl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -92,13 +94,37 @@ void Surface::Close() {
   videoStarted_ = false;
 }
 
+namespace {
+
+// The size of the surface GL draws into now, as EGL reads it off the window system at the call;
+// false when the context is not EGL's.
+bool DrawnSize(int& w, int& h) {
+  const EGLDisplay display = eglGetCurrentDisplay();
+  const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+  if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return false;
+  EGLint ew = 0, eh = 0;
+  if (!eglQuerySurface(display, surface, EGL_WIDTH, &ew) ||
+      !eglQuerySurface(display, surface, EGL_HEIGHT, &eh) || ew <= 0 || eh <= 0)
+    return false;
+  w = ew;
+  h = eh;
+  return true;
+}
+
+}  // namespace
+
 void Surface::FitCanvas() {
   if (offscreen_) {
     view_ = Viewport{};
     return;
   }
+  // SDL's drawable size is what SDL believes the window to be. Full screen without a window
+  // manager to carry it out (X with none) is the case where it is wrong: SDL takes the display's
+  // size at once while the window keeps its own, and a canvas fitted to SDL's size would be drawn
+  // cropped into the window as it is. What EGL draws into is the window as it really is.
   int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  if (!DrawnSize(dw, dh)) SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  drawable_ = {dw, dh};
   const float scale = std::min(static_cast<float>(dw) / kCanvasWidth, static_cast<float>(dh) / kCanvasHeight);
   view_.w = std::max(1, static_cast<int>(std::lround(kCanvasWidth * scale)));
   view_.h = std::max(1, static_cast<int>(std::lround(kCanvasHeight * scale)));
@@ -108,12 +134,14 @@ void Surface::FitCanvas() {
 }
 
 Vec2 Surface::ToCanvas(float windowX, float windowY) const {
+  // SDL's sizes give the pixels per window point (they are wrong together when they are wrong);
+  // the canvas sits in the drawable as the last fit found it.
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   const float sx = ww > 0 ? static_cast<float>(dw) / ww : 1, sy = wh > 0 ? static_cast<float>(dh) / wh : 1;
   const float px = windowX * sx, py = windowY * sy;
-  const float topOfCanvas = static_cast<float>(dh - (view_.y + view_.h));
+  const float topOfCanvas = static_cast<float>(drawable_.h - (view_.y + view_.h));
   return {(px - view_.x) * kCanvasWidth / view_.w, (py - topOfCanvas) * kCanvasHeight / view_.h};
 }
 

@@ -39,7 +39,8 @@ class Surface {
   // The framebuffer the frame is drawn into and read from: the window's (0) or the offscreen one.
   GLuint framebuffer() const { return fbo_; }
 
-  // Places the canvas in the drawable as it is now; the frame calls it before drawing.
+  // Places the canvas in the drawable as it is now, whatever SDL believes its size to be; the
+  // frame calls it before drawing, with the context current.
   void FitCanvas();
   const Viewport& viewport() const { return view_; }
   // A window point (SDL's window coordinates) on the canvas, by the last fit.
@@ -52,6 +53,9 @@ class Surface {
   SDL_GLContext gl_ = nullptr;
   GLuint fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
   Viewport view_;
+  struct {
+    int w = kCanvasWidth, h = kCanvasHeight;
+  } drawable_;  // drawable pixels, as the last fit found them
 };
 
 }  // namespace rebound::gles

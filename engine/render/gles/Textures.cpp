@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Context.h"
+#include "engine/render/TextLayout.h"
 
 namespace rebound::gles {
 namespace {
@@ -74,6 +75,19 @@ const std::string* Textures::FontBytes(bool bold) {
   return file.bytes && !file.broken ? &*file.bytes : nullptr;
 }
 
+TextMetrics Textures::Metrics(bool bold, int px) {
+  TextMetrics m;
+  TTF_Font* font = Font(bold, px);
+  m.width = [font](std::string_view line) {
+    int w = 0, h = 0;
+    if (!font || line.empty() || TTF_SizeUTF8(font, std::string(line).c_str(), &w, &h) != 0) return 0.0f;
+    return static_cast<float>(w);
+  };
+  m.lineHeight = font ? static_cast<float>(TTF_FontLineSkip(font)) : 0;
+  m.height = font ? static_cast<float>(TTF_FontHeight(font)) : 0;
+  return m;
+}
+
 // Null when the weight's file is missing or not a font: its labels then draw nothing.
 TTF_Font* Textures::Font(bool bold, int px) {
   auto key = std::make_pair(bold, px);
@@ -91,9 +105,10 @@ TTF_Font* Textures::Font(bool bold, int px) {
   return f;
 }
 
-const Texture* Textures::Text(const std::string& text, int px, bool bold, int wrapPx, Label::Align align) {
+const Texture* Textures::Text(const std::string& text, int px, bool bold, Label::Align align, TextBox box) {
   if (text.empty() || px <= 0) return nullptr;
-  const std::string key = text + '\x1f' + std::to_string(px) + (bold ? "b" : "r") + std::to_string(wrapPx) +
+  const std::string key = text + '\x1f' + std::to_string(px) + (bold ? "b" : "r") + std::to_string(box.w) +
+                          'x' + std::to_string(box.h) + (box.wrap ? "w" : "n") +
                           static_cast<char>('0' + static_cast<int>(align));
   if (auto it = texts_.find(key); it != texts_.end()) {
     it->second.lastUsed = frame_;
@@ -101,12 +116,23 @@ const Texture* Textures::Text(const std::string& text, int px, bool bold, int wr
   }
   TTF_Font* font = Font(bold, px);
   if (!font) return nullptr;
+  std::string lines = text;
+  if (box.w > 0 || box.h > 0) {
+    const TextSetting set = FitText(text, static_cast<float>(box.w), static_cast<float>(box.h), px, box.wrap,
+                                    [&](int size) { return Metrics(bold, size); });
+    if (TTF_Font* fitted = Font(bold, set.px)) {
+      font = fitted;
+      lines.clear();
+      for (size_t i = 0; i < set.lines.size(); ++i) lines += (i ? "\n" : "") + set.lines[i];
+    }
+  }
+  if (lines.empty()) return nullptr;
   TTF_SetFontWrappedAlign(font, align == Label::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                 : align == Label::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                : TTF_WRAPPED_ALIGN_CENTER);
   const SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* s =
-      TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapPx)));
+  // Wrapped at the lines' own breaks only: where they break is the layout's to say.
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), white, 0);
   if (!s) return nullptr;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);

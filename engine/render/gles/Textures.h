@@ -1,7 +1,8 @@
 // Textures: PNG files by asset path, and text and glyphs rendered through SDL2_ttf in DejaVu Sans
 // (loaded from the assets; a weight whose file is missing or not a font draws nothing). Files
 // are kept for the renderer's life, a miss included; a text no longer drawn (an old score) is
-// dropped a couple of seconds after its last frame.
+// dropped a couple of seconds after its last frame. A label's text is set to fit its box as
+// engine/render/TextLayout.h says, measured with the font it is drawn in.
 #pragma once
 #include <GLES3/gl3.h>
 #include <SDL_ttf.h>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Widgets.h"
 
 namespace rebound {
@@ -27,6 +29,12 @@ struct Texture {
   uint64_t lastUsed = 0;
 };
 
+// The box a label's text is set in, in screen pixels: 0 is no limit that way.
+struct TextBox {
+  int w = 0, h = 0;
+  bool wrap = false;  // wrapped at w, else a line for each of the text's own
+};
+
 class Textures {
  public:
   explicit Textures(Context& ctx) : ctx_(ctx) {}
@@ -38,15 +46,16 @@ class Textures {
 
   // Null when the file is missing or not an image (logged once). RGBA, rows bottom-up, mipmapped.
   const Texture* File(const std::string& path);
-  // An alpha mask (GL_R8) of the text at px pixels, wrapped at wrapPx when not 0; null for no
-  // text or no font.
-  const Texture* Text(const std::string& text, int px, bool bold, int wrapPx, Label::Align align);
+  // An alpha mask (GL_R8) of the text at px pixels, or smaller to fit `box`; null for no text or
+  // no font.
+  const Texture* Text(const std::string& text, int px, bool bold, Label::Align align, TextBox box = {});
   // Around each frame's passes: counts the frame; drops the texts not drawn for a while.
   void BeginFrame() { ++frame_; }
   void EndFrame();
 
  private:
   TTF_Font* Font(bool bold, int px);
+  TextMetrics Metrics(bool bold, int px);
   const std::string* FontBytes(bool bold);
 
   Context& ctx_;

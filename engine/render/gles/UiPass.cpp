@@ -1,5 +1,5 @@
 // The UI pass: each node's sprite, then its label, in the order CollectUi gives (drawn over what
-// came before).
+// came before); a held control and what it holds are drawn darker (kHeldShade).
 #include <algorithm>
 #include <cmath>
 
@@ -38,43 +38,56 @@ void UiPass::Draw(Context& ctx, const Programs& programs, const Meshes& meshes, 
     glUniform1f(p.uRadius, std::min(radius, std::min(w, h) / 2));
     glDrawArrays(GL_TRIANGLES, 0, 6);
   };
-  static constexpr float kWholeTexture[4] = {0, 0, 1, 1};
   static constexpr float kBottomUpTexture[4] = {0, 1, 1, -1};  // uploaded bottom-up, drawn top-down
   // A text texture is made at screen resolution; placed in canvas units it is px / pixel big.
-  auto drawText = [&](const Texture* t, const UiRect& r, Label::Align align, Color c) {
+  // Whatever of it falls outside `r` is cut off (`clip`): a label's text is set to fit its box,
+  // and this keeps what could not be set so inside it anyway.
+  auto drawText = [&](const Texture* t, const UiRect& r, Label::Align align, Color c, bool clip) {
     const float w = t->w / pixel, h = t->h / pixel;
     float x = r.x + (r.w - w) / 2;
     if (align == Label::Align::Left)
       x = r.x;
     else if (align == Label::Align::Right)
       x = r.x + r.w - w;
-    const float y = r.y + (r.h - h) / 2;
+    x = std::round(x * pixel) / pixel;
+    const float y = std::round((r.y + (r.h - h) / 2) * pixel) / pixel;
+    float x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+    if (clip) {
+      x0 = std::max(x0, r.x), y0 = std::max(y0, r.y);
+      x1 = std::min(x1, r.x + r.w), y1 = std::min(y1, r.y + r.h);
+      if (x1 <= x0 || y1 <= y0) return;
+    }
+    const float uv[4] = {(x0 - x) / w, (y0 - y) / h, (x1 - x0) / w, (y1 - y0) / h};
     glBindTexture(GL_TEXTURE_2D, t->id);
-    quad(std::round(x * pixel) / pixel, std::round(y * pixel) / pixel, w, h, c, kUiMask, 0, kWholeTexture);
+    quad(x0, y0, x1 - x0, y1 - y0, c, kUiMask, 0, uv);
+  };
+  const auto shade = [](Color c, bool held) {
+    return held ? Color{c.r * kHeldShade, c.g * kHeldShade, c.b * kHeldShade, c.a} : c;
   };
   for (const UiNode& n : nodes_) {
     const UiRect& r = n.rect;
     if (const Sprite* s = n.go->GetComponent<Sprite>(); s && s->isActiveAndEnabled()) {
+      const Color color = shade(s->color, n.held);
       const float radius = s->shape == Sprite::Shape::Circle    ? std::min(r.w, r.h) / 2
                            : s->shape == Sprite::Shape::Rounded ? s->cornerRadius
                                                                 : 0;
       if (!s->glyph.empty()) {
         const float size = s->glyphSize > 0 ? s->glyphSize : std::min(r.w, r.h) * 0.8f;
-        if (const Texture* t = textures.Text(s->glyph, static_cast<int>(std::lround(size * pixel)), true, 0,
+        if (const Texture* t = textures.Text(s->glyph, static_cast<int>(std::lround(size * pixel)), true,
                                              Label::Align::Center))
-          drawText(t, r, Label::Align::Center, s->color);
+          drawText(t, r, Label::Align::Center, color, false);
       } else if (const Texture* t = s->texture.empty() ? nullptr : textures.File(s->texture)) {
         glBindTexture(GL_TEXTURE_2D, t->id);
-        quad(r.x, r.y, r.w, r.h, s->color, kUiShapeTexture, radius, kBottomUpTexture);
+        quad(r.x, r.y, r.w, r.h, color, kUiShapeTexture, radius, kBottomUpTexture);
       } else {
-        quad(r.x, r.y, r.w, r.h, s->color, kUiShape, radius, nullptr);
+        quad(r.x, r.y, r.w, r.h, color, kUiShape, radius, nullptr);
       }
     }
     if (const Label* l = n.go->GetComponent<Label>(); l && l->isActiveAndEnabled() && !l->text.empty()) {
       const int px = static_cast<int>(std::lround(l->fontSize * pixel));
-      const int wrap = l->wrap ? static_cast<int>(r.w * pixel) : 0;
-      if (const Texture* t = textures.Text(l->text, px, l->bold, wrap, l->alignment))
-        drawText(t, r, l->alignment, l->color);
+      const TextBox box{static_cast<int>(r.w * pixel), static_cast<int>(r.h * pixel), l->wrap};
+      if (const Texture* t = textures.Text(l->text, px, l->bold, l->alignment, box))
+        drawText(t, r, l->alignment, shade(l->color, n.held), true);
     }
   }
   glBindVertexArray(0);

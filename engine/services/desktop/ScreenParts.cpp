@@ -76,6 +76,7 @@ GameObject* Backdrop(GameObject* root, Color color) {
   GameObject* backdrop = Filling(root, root->name() + "_backdrop");
   backdrop->AddComponent<Sprite>()->color = color;
   Control(backdrop, nullptr);
+  backdrop->GetComponent<TouchArea>()->showsHeld = false;  // a cover, not a button
   return backdrop;
 }
 
