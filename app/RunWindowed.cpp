@@ -30,14 +30,13 @@ int RunWindowed(Context& ctx, const AppOptions& o, const Settings& defaults) {
   input.window = &window->windowInput();
   input.bot = o.autoplay ? &bot : nullptr;
   // Frame times are recorded with the input: a replay plays this wall clock's steps back exactly.
-  const auto recorder = StartRecording(ctx, o, defaults, &input);
-  engine.SetInputSource(recorder ? static_cast<InputSource*>(recorder.get()) : &input);
+  const auto recording = StartRecording(ctx, o, defaults, &input);
+  engine.SetInputSource(recording ? static_cast<InputSource*>(&recording->recorder) : &input);
   game::InstallGame(ctx);
   game::StartGame(ctx);
   while (!ctx.device.quitRequested) engine.Frame();
-  FinishRecording(o, recorder.get());
-  ctx.world.DestroyAll();
-  return 0;
+  FinishRecording(ctx, o, recording.get());
+  return EndRun(ctx);
 }
 
 }  // namespace rebound::app

@@ -160,6 +160,12 @@ std::string EncodeSaveFile(std::string_view json, const SaveKey& k) {
   return Layer("save file framing", [&] { return rebound::nrbf::WriteStringStream(text); });
 }
 
+std::string EncodeSaveRecord(std::string_view json, const SaveKey& k) {
+  const GameInfoData record = GameInfoFromJson(json);
+  ConvertStringToList(record.AchievementsClearListString);  // the game would fail on it at load
+  return EncodeSaveFile(GameInfoToJson(record), k);
+}
+
 std::string DecodeSaveFile(std::string_view bytes, const SaveKey& k) {
   const std::string text = Layer("save file framing", [&] { return rebound::nrbf::ReadStringStream(bytes); });
   return DecryptFromBase64(Trim(text), k);

@@ -39,9 +39,7 @@ int RunSaveCommand(const std::vector<std::string>& args, const rebound::Settings
       out << DecodeSaveFile(*bytes, key) << "\n";
       return 0;
     }
-    const GameInfoData record = GameInfoFromJson(*bytes);
-    ConvertStringToList(record.AchievementsClearListString);  // the game would fail on it at load
-    const std::string file = EncodeSaveFile(GameInfoToJson(record), key);
+    const std::string file = EncodeSaveRecord(*bytes, key);
     try {
       rebound::WriteFileAtomic(args[3], file);
     } catch (const std::exception& e) {
