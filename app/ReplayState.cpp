@@ -80,11 +80,13 @@ std::vector<std::pair<std::string, std::string>> ReplayStateFiles(const Replay& 
           throw std::runtime_error("the save it makes is larger than a save may be (" +
                                    std::to_string(kSaveFileCap) + " bytes)");
         files.emplace_back(game::kGameInfoFileName, std::move(file));
-      } else if (s.name == "prefs") {
-        Preferences::CheckText(s.json, "the preferences");
-        files.emplace_back(kPreferencesFileName, s.json);
-      } else if (s.name == "profile") {
-        files.emplace_back(ProfileFile(), s.json);  // the backend reads it as it reads its own
+      } else if (s.name == "prefs" || s.name == "profile") {
+        // Their readers would take a larger file for a damaged one.
+        if (s.json.size() > kSettingsFileCap)
+          throw std::runtime_error("larger than its file may be (" + std::to_string(kSettingsFileCap) + " bytes)");
+        if (s.name == "prefs") Preferences::CheckText(s.json, "the preferences");
+        // The profile's backend reads it as it reads its own file, damaged or not.
+        files.emplace_back(s.name == "prefs" ? std::string(kPreferencesFileName) : ProfileFile(), s.json);
       } else {
         throw std::runtime_error("no such part (save, profile, prefs)");
       }

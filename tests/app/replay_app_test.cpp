@@ -146,7 +146,7 @@ TEST_F(ReplayAppTest, SeedsAndSettingsThatContradictTheReplayAreRefused) {
 
 TEST_F(ReplayAppTest, BadReplayFilesAreRefusedWithTheirLineBeforeAnythingRuns) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* error;
   };
   const Case cases[] = {
@@ -185,9 +185,11 @@ TEST_F(ReplayAppTest, BadReplayFilesAreRefusedWithTheirLineBeforeAnythingRuns) {
       {"seed 5\nframe 0.02\nend 0123456789abcdef0\n", ":3: expected a trace hash"},
       {"seed 5\nend 12\nframe 0.02\n", ":2: the end line comes after the frames"},
       {"seed 5\nframe 0.02\nend 12\nframe 0.02\n", ":4: nothing but comments may follow the end line"},
+      {"seed 5\nstate profile {\"name\":\"" + std::string(1024 * 1024, 'n') + "\"}\nframe 0.02\n",
+       ":2: the state profile: larger than its file may be (1048576 bytes)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 100));
     const std::string file = (scratch.path() / ("bad" + std::to_string(&c - cases) + ".replay")).string();
     Write(file, c.text);
     const std::vector<std::string> args = Replay("data-bad", file);
