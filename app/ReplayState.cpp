@@ -83,7 +83,8 @@ std::vector<std::pair<std::string, std::string>> ReplayStateFiles(const Replay& 
       } else if (s.name == "prefs" || s.name == "profile") {
         // Their readers would take a larger file for a damaged one.
         if (s.json.size() > kSettingsFileCap)
-          throw std::runtime_error("larger than its file may be (" + std::to_string(kSettingsFileCap) + " bytes)");
+          throw std::runtime_error("larger than its file may be (" + std::to_string(kSettingsFileCap) +
+                                   " bytes)");
         if (s.name == "prefs") Preferences::CheckText(s.json, "the preferences");
         // The profile's backend reads it as it reads its own file, damaged or not.
         files.emplace_back(s.name == "prefs" ? std::string(kPreferencesFileName) : ProfileFile(), s.json);
