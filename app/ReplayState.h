@@ -21,10 +21,10 @@ namespace rebound::app {
 inline constexpr const char* kPreferencesFileName = "prefs.json";
 
 struct StartState {
-  std::string lines;        // the save and profile lines
-  Preferences prefs;        // the store as it was; its lines come at the end (PrefsLine)
-  std::vector<std::string>  // a part that was there but could not be read: "<what>: <why>"
-      notCarried;
+  std::string lines;  // the save and profile lines
+  Preferences prefs;  // the store as it was; its line comes at the end (PrefsLine)
+  // Each part that was there but could not be read: "<file> (<why>)".
+  std::vector<std::string> notCarried;
 };
 
 // Reads `ctx.dataFolder` once its preferences are open and before the game starts.
