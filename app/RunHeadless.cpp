@@ -32,10 +32,10 @@ int RunHeadless(Context& ctx, const AppOptions& o, const Replay* replay, const S
   input.bot = o.autoplay ? &bot : nullptr;
   std::optional<ReplayInput> played;
   if (replay) played.emplace(ctx, *replay);
-  const auto recorder = StartRecording(ctx, o, defaults, &input);
-  engine.SetInputSource(played     ? static_cast<InputSource*>(&*played)
-                        : recorder ? static_cast<InputSource*>(recorder.get())
-                                   : &input);
+  const auto recording = StartRecording(ctx, o, defaults, &input);
+  engine.SetInputSource(played      ? static_cast<InputSource*>(&*played)
+                        : recording ? static_cast<InputSource*>(&recording->recorder)
+                                    : &input);
   // Headless sound is the loopback device, mixed by the game clock: deterministic and capturable.
   // Nobody hears a headless run, so the mix is made only when it is captured; the sources keep
   // their playback state on the game clock either way, so the run is the same without it.
@@ -76,10 +76,11 @@ int RunHeadless(Context& ctx, const AppOptions& o, const Replay* replay, const S
   } else {
     engine.RunSeconds(10.0);
   }
+  // Both ends take the trace's hash here, right after the last frame.
+  if (played) played->CheckEnd();
+  FinishRecording(ctx, o, recording.get());
   WriteOutputs(o, screen, mix);
-  FinishRecording(o, recorder.get());
-  ctx.world.DestroyAll();
-  return 0;
+  return EndRun(ctx);
 }
 
 }  // namespace rebound::app

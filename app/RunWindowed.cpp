@@ -71,8 +71,8 @@ int RunWindowed(Context& ctx, const AppOptions& o, const Settings& defaults) {
   input.script = o.script.empty() ? nullptr : &script;
   input.bot = o.autoplay ? &bot : nullptr;
   // Frame times are recorded with the input: a replay plays this wall clock's steps back exactly.
-  const auto recorder = StartRecording(ctx, o, defaults, &input);
-  engine.SetInputSource(recorder ? static_cast<InputSource*>(recorder.get()) : &input);
+  const auto recording = StartRecording(ctx, o, defaults, &input);
+  engine.SetInputSource(recording ? static_cast<InputSource*>(&recording->recorder) : &input);
   game::InstallGame(ctx);
   game::StartGame(ctx);
   if (o.frames)
@@ -82,9 +82,8 @@ int RunWindowed(Context& ctx, const AppOptions& o, const Settings& defaults) {
   else
     while (!ctx.device.quitRequested) engine.Frame();
   WriteOutputs(o, window, mix);
-  FinishRecording(o, recorder.get());
-  ctx.world.DestroyAll();
-  return 0;
+  FinishRecording(ctx, o, recording.get());
+  return EndRun(ctx);
 }
 
 }  // namespace rebound::app

@@ -1,7 +1,8 @@
 // The run's settings, in layers: the build's defaults (assets/settings.json), the user's file
-// ($XDG_CONFIG_HOME/rebound/settings.json), then each --set. A replay brings its own instead: of
-// the user's file only the secrets are kept (a recording never holds them), and a --set must
-// agree with the file.
+// ($XDG_CONFIG_HOME/rebound/settings.json), then each --set. A replay brings the settings that
+// shape play (Settings::IsReplayable) and nothing else: for those the user's file is ignored and
+// a --set must agree with the replay; every other key (secrets, ids, addresses) keeps this
+// machine's layers, and a replay naming one is refused.
 #pragma once
 #include "app/AppOptions.h"
 #include "engine/core/Context.h"

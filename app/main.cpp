@@ -11,12 +11,14 @@
 
 #include "app/AppOptions.h"
 #include "app/Assets.h"
+#include "app/ReplayState.h"
 #include "app/RunLoops.h"
 #include "app/SettingsLayers.h"
 #include "engine/core/Context.h"
 #include "engine/input/Script.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/FolderLock.h"
+#include "engine/platform/TempFolder.h"
 #include "engine/services/desktop/DesktopAnalytics.h"
 #include "engine/services/desktop/DesktopPlayGames.h"
 #include "engine/services/desktop/DesktopToast.h"
@@ -63,7 +65,7 @@ void Configure(Context& ctx, const app::AppOptions& o, const Replay* replay,
   ctx.dataFolder = o.dataDir.empty() ? DefaultDataFolder() : o.dataDir;
   CreateDirectories(ctx.dataFolder);
   dataLock.emplace(ctx.dataFolder);  // before the first file in it is read
-  ctx.prefs.Open(ctx.dataFolder + "/prefs.json");
+  ctx.prefs.Open(ctx.dataFolder + "/" + app::kPreferencesFileName);
   if (!ctx.prefs.LoadError().empty()) ctx.log.Warning(ctx.prefs.LoadError());
 
   const uint32_t seed =
@@ -98,7 +100,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    std::optional<FolderLock> dataLock;  // outlives the context, which may still write the folder
+    std::optional<TempFolder> replayFolder;  // outlives the lock in it
+    std::optional<FolderLock> dataLock;      // outlives the context, which may still write the folder
     Context ctx;
     std::optional<Replay> replay;
     if (!options.replay.empty()) {
@@ -117,6 +120,17 @@ int main(int argc, char** argv) {
     // A key of the wrong length would read the player's save as damaged and start a new player:
     // refused before the data folder is made or anything in it is opened.
     game::CheckedSaveKey(ctx.settings.Get("save.aesKey"), ctx.settings.Get("save.aesIV"));
+    if (replay) {
+      // Checked whatever the folder, so a damaged file is refused before any folder is touched.
+      const auto files = app::ReplayStateFiles(*replay, ctx.settings);
+      // A replay never plays on the player's own folder unless told to: a fresh one, seeded
+      // with the recording's start, plays the same on any machine and is gone afterwards.
+      if (options.dataDir.empty()) {
+        replayFolder.emplace("rebound-replay");
+        app::SeedDataFolder(replayFolder->string(), files);
+        options.dataDir = replayFolder->string();
+      }
+    }
     Configure(ctx, options, replay ? &*replay : nullptr, dataLock);
     InstallDesktopAnalytics(ctx.services.analytics, ctx.dataFolder);
     ctx.services.playGames =

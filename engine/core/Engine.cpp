@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include <stdexcept>
+
 #include "engine/core/GameObject.h"
 
 namespace rebound {
@@ -37,6 +39,8 @@ void Engine::Frame() {
   if (c.renderer) c.renderer->Draw();
   c.ApplyPendingScene();
   c.world.Reclaim();
+  // A run whose events no longer reach their file would go on as if they did.
+  if (!c.trace.error().empty()) throw std::runtime_error(c.trace.error());
 }
 
 void Engine::ReadInput() {

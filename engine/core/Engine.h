@@ -6,6 +6,7 @@
 //      every-frame calls, in attach order;
 //   4. resume tasks whose wait is over, destroy the frames of ended ones; step tweens; step audio;
 //   5. draw; apply a pending scene switch; reclaim destroyed objects (ended task frames first).
+// A frame in which the trace's sink failed ends by throwing its error() (Trace.h).
 // While the device is paused a frame only paces the clock, reads input (the touch handler sees it)
 // and draws: game time, the frame count, behaviours, tasks and posted work all wait, and the first
 // frame after it is an ordinary one (no jump in game time).

@@ -1,7 +1,9 @@
 #include "engine/core/Trace.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -57,38 +59,64 @@ void Trace::OpenFile(const std::string& path) {
   Close();
   if (path == "-") {
     out_ = &std::cout;
+    name_ = "the trace on stdout";
     return;
   }
   auto f = std::make_unique<std::ofstream>(path, std::ios::trunc);
   if (!*f) throw std::runtime_error("cannot open the trace file " + path);
   out_ = f.get();
   file_ = std::move(f);
+  name_ = "the trace file " + path;
 }
 
 void Trace::OpenStream(std::ostream* out) {
   Close();
   out_ = out;
+  name_ = "the trace";
+}
+
+void Trace::Failed() {
+  // The stream keeps no reason of its own; the failed write or flush has just set errno.
+  const int err = errno;
+  error_ = "cannot write " + name_ + (err ? std::string(": ") + std::strerror(err) : std::string());
+  out_ = nullptr;
+  file_.reset();
 }
 
 void Trace::Close() {
-  if (out_) out_->flush();
+  if (!out_) return;
+  errno = 0;
+  out_->flush();
+  if (file_) file_->close();
+  if (!*out_) {
+    Failed();
+    return;
+  }
   out_ = nullptr;
   file_.reset();
 }
 
 Trace::Line Trace::Emit(std::string_view event) {
-  if (!out_) return Line(nullptr, {});
+  if (!enabled()) return Line(nullptr, {});
   const Time& t = time_;
   return Line(this, "{\"frame\":" + std::to_string(t.frameCount) + ",\"t\":" + Number(t.time) +
                         ",\"event\":" + JsonQuote(event));
 }
 
 void Trace::Write(const std::string& line) {
+  if (!enabled()) return;
+  for (const char c : line + "}\n") {
+    hash_ ^= static_cast<unsigned char>(c);
+    hash_ *= 1099511628211ull;  // FNV-1a's prime
+  }
+  ++lines_;
   if (!out_) return;
   // Flushed by line: whoever follows the file while the game runs (a test watching a window, a
-  // pipe into a filter that stops early) sees each event when it happens, not at exit.
+  // pipe into a filter that stops early) sees each event when it happens, not at exit; and a
+  // full disk is seen at the line it cut.
+  errno = 0;
   *out_ << line << "}" << std::endl;
-  ++lines_;
+  if (!*out_) Failed();
 }
 
 Trace::Line::~Line() {

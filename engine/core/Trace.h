@@ -3,6 +3,7 @@
 //   ctx.trace.Emit("score").Int("score", 12).Int("stage", 0);
 #pragma once
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -34,19 +35,38 @@ class Trace {
   ~Trace();
   void OpenFile(const std::string& path);  // "-" is stdout; throws when the file cannot be opened
   void OpenStream(std::ostream* out);      // not owned
+  // Flushes and closes the sink; a sink that fails then has its error() too.
   void Close();
-  bool enabled() const { return out_ != nullptr; }
+  // From now on lines are made even with no sink open, and hashed from a fresh start: a
+  // recording and its replay compare runs by it.
+  void StartHash() {
+    hashing_ = true;
+    hash_ = kHashBasis;
+  }
+  bool enabled() const { return out_ != nullptr || hashing_; }
   uint64_t lines() const { return lines_; }
+  // FNV-1a over every line made so far, each with its '\n', whether or not a sink took it.
+  uint64_t hash() const { return hash_; }
+  // Why the sink could not take a line ("cannot write the trace file F: reason"); the sink is
+  // closed then, so the rest of the run writes nothing that would pass for a whole trace. The
+  // frame loop stops with it (Engine.h). Empty while every line got through.
+  const std::string& error() const { return error_; }
 
   Line Emit(std::string_view event);
 
  private:
   friend class Line;
   void Write(const std::string& line);
+  void Failed();
   const struct Time& time_;  // stamps each line
-  std::unique_ptr<std::ostream> file_;
+  std::unique_ptr<std::ofstream> file_;
   std::ostream* out_ = nullptr;
+  std::string name_;  // of the sink, for error()
+  bool hashing_ = false;
   uint64_t lines_ = 0;
+  static constexpr uint64_t kHashBasis = 14695981039346656037ull;  // FNV-1a's
+  uint64_t hash_ = kHashBasis;
+  std::string error_;
 };
 
 std::string JsonQuote(std::string_view s);

@@ -1,6 +1,8 @@
 #include "engine/input/Replay.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "engine/base/QuoteInput.h"
@@ -22,7 +24,9 @@ std::string Exact(N v) {
 // ---- recording ----
 
 InputRecorder::InputRecorder(Context& ctx, InputSource* inner, std::string header)
-    : ctx_(ctx), inner_(inner), text_(std::move(header)) {}
+    : ctx_(ctx), inner_(inner), header_(std::move(header)) {
+  ctx_.trace.StartHash();
+}
 
 void InputRecorder::Line(double time, const std::string& command) {
   FlushFrames();
@@ -40,12 +44,21 @@ void InputRecorder::FlushFrames() {
   pendingFrames_ = 0;
 }
 
-std::string InputRecorder::Text() const { return text_ + FramesLine(); }
+std::string InputRecorder::Text(std::string_view lateHeader) const {
+  return header_ + std::string(lateHeader) + text_ + FramesLine() + "end " + HashText(ctx_.trace.hash()) +
+         "\n";
+}
 
 void InputRecorder::Feed(Input& input, const Time& time) {
   if (pendingFrames_ > 0 && pendingDt_ != time.unscaledDeltaTime) FlushFrames();
   pendingDt_ = time.unscaledDeltaTime;
   ++pendingFrames_;
+  // The events before this frame, taken before any source feeds it: the replay takes its own at
+  // the same point. Game time stands still while paused, and so does this.
+  if (time.time >= nextHashAt_) {
+    Line(time.time, "hash " + HashText(ctx_.trace.hash()));
+    nextHashAt_ = std::floor(time.time) + 1;
+  }
 
   // What the game will read this frame is the input's state once every source has fed it; it is
   // written as the finger calls that give that same state from the state the frame began with.
@@ -87,13 +100,24 @@ void InputRecorder::Feed(Input& input, const Time& time) {
   if (!quitBefore && ctx_.device.quitRequested) Line(t, "quit");
 }
 
-std::string RecordingHeader(uint32_t seed, const Settings& settings, const Settings& defaults) {
+std::string HashText(uint64_t hash) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash));
+  return buf;
+}
+
+std::string RecordingHeader(uint32_t seed, const Settings& settings, const Settings& defaults,
+                            std::vector<std::string>* leftOut) {
   std::string header =
       "# rebound replay: play it with rebound --headless --replay FILE\nseed " + std::to_string(seed) + "\n";
   for (const std::string& key : settings.Keys()) {
     if (settings.IsSecret(key)) continue;
     const std::string value = settings.Get(key);
     if (defaults.Has(key) && defaults.Get(key) == value) continue;
+    if (!settings.IsReplayable(key)) {
+      if (leftOut) leftOut->push_back(key);
+      continue;
+    }
     if (value.find_first_of("\r\n") != std::string::npos)
       throw std::runtime_error("cannot record the setting " + key + ": its value holds a line break");
     header += "set " + key + "=" + value + "\n";
@@ -109,14 +133,32 @@ float ReplayClock::NextFrame() {
   return replay_.frames[next_++];
 }
 
+ReplayInput::ReplayInput(Context& ctx, const Replay& replay) : ctx_(ctx), replay_(replay) {
+  ctx_.trace.StartHash();
+}
+
+void ReplayInput::OutOfStep(int line, const std::string& why) const {
+  throw std::runtime_error(replay_.source + ":" + std::to_string(line) +
+                           ": the replay went out of step at frame " + std::to_string(ctx_.time.frameCount) +
+                           ": " + why);
+}
+
+void ReplayInput::CheckEnd() const {
+  if (!replay_.endHash) return;
+  if (frame_ < replay_.frames.size())
+    OutOfStep(replay_.endLine, "the game quit after " + std::to_string(frame_) + " of the recording's " +
+                                   std::to_string(replay_.frames.size()) + " frames");
+  if (*replay_.endHash != ctx_.trace.hash())
+    OutOfStep(replay_.endLine, "its events from frame " + std::to_string(agreedAt_) +
+                                   " to the end differ from the recorded run's");
+}
+
 void ReplayInput::Feed(Input& input, const Time& time) {
   const size_t frame = frame_++;
+  const uint64_t hash = ctx_.trace.hash();  // before anything of this frame, as recorded
   while (next_ < replay_.commands.size() && replay_.commands[next_].frame == frame) {
     const ScriptCommand& c = replay_.commands[next_++];
-    auto outOfStep = [&](const std::string& why) {
-      throw std::runtime_error(replay_.source + ":" + std::to_string(c.line) +
-                               ": the replay went out of step: " + why);
-    };
+    auto outOfStep = [&](const std::string& why) { OutOfStep(c.line, why); };
     if (c.time != time.time)
       outOfStep("recorded at game time " + Exact(c.time) + ", replayed at " + Exact(time.time));
     if (ApplyInputCommand(input, c)) continue;
@@ -135,6 +177,12 @@ void ReplayInput::Feed(Input& input, const Time& time) {
       }
       case ScriptCommand::Kind::Quit:
         ctx_.device.Quit();
+        break;
+      case ScriptCommand::Kind::Hash:
+        if (c.hash != hash)
+          outOfStep("its events from frame " + std::to_string(agreedAt_) + " to frame " +
+                    std::to_string(time.frameCount - 1) + " differ from the recorded run's");
+        agreedAt_ = time.frameCount;
         break;
       default:
         break;

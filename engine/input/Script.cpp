@@ -1,5 +1,7 @@
 #include "engine/input/Script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include "engine/base/QuoteInput.h"
 #include "engine/core/Input.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/JsonText.h"
 
 namespace rebound {
 bool ApplyInputCommand(Input& input, const ScriptCommand& c) {
@@ -28,6 +31,7 @@ bool ApplyInputCommand(Input& input, const ScriptCommand& c) {
     case ScriptCommand::Kind::Tap:
     case ScriptCommand::Kind::Tapped:
     case ScriptCommand::Kind::Quit:
+    case ScriptCommand::Kind::Hash:
       return false;
   }
   return false;
@@ -43,10 +47,11 @@ class ScriptParser {
     ++number_;
     const size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string_view::npos || line[first] == '#') return;
+    if (ended_) Fail("nothing but comments may follow the end line");
     std::istringstream words{std::string(line)};
     std::string head;
     words >> head;
-    if (head == "seed" || head == "set" || head == "frame") {
+    if (head == "seed" || head == "set" || head == "state" || head == "frame" || head == "end") {
       if (!replay_) Fail("a replay's " + head + " line: run the file with --replay");
       Header(head, words);
       return;
@@ -89,10 +94,15 @@ class ScriptParser {
       c.kind = ScriptCommand::Kind::Click;
       if (!(words >> control)) Fail("click needs a control name");
       c.control = control;
-    } else if (verb == "tapped" || verb == "quit") {
+    } else if (verb == "tapped" || verb == "quit" || verb == "hash") {
       if (!replay_) Fail(verb + " is only read in a replay");
       if (verb == "quit") {
         c.kind = ScriptCommand::Kind::Quit;
+      } else if (verb == "hash") {
+        c.kind = ScriptCommand::Kind::Hash;
+        std::string hex;
+        words >> hex;
+        c.hash = Hash(hex);
       } else {
         c.kind = ScriptCommand::Kind::Tapped;
         std::string slot, generation;
@@ -129,12 +139,45 @@ class ScriptParser {
   }
 
   template <class N>
-  N Number(const std::string& text, const char* what) const {
+  N Number(const std::string& text, const char* what, int base = 10) const {
     N v{};
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    const auto r = [&] {
+      if constexpr (std::is_integral_v<N>)
+        return std::from_chars(text.data(), text.data() + text.size(), v, base);
+      else
+        return std::from_chars(text.data(), text.data() + text.size(), v);
+    }();
     if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
       Fail(std::string("expected ") + what + ", got " + QuoteInput(text));
     return v;
+  }
+
+  uint64_t Hash(const std::string& hex) const {
+    // from_chars would take a sign; a hash is digits only.
+    if (hex.empty() || hex.size() > 16 ||
+        !std::all_of(hex.begin(), hex.end(), [](unsigned char ch) { return std::isxdigit(ch) != 0; }))
+      Fail("expected a trace hash (1 to 16 hexadecimal digits), got " + QuoteInput(hex));
+    return Number<uint64_t>(hex, "a trace hash", 16);
+  }
+
+  // "state NAME {...}": a name of lowercase letters, then one JSON object to the end of the line.
+  void State(const std::string& name, std::istringstream& words) {
+    if (!replay.frames.empty()) Fail("state lines come before the frames");
+    if (name.empty() || name.size() > 32 ||
+        !std::all_of(name.begin(), name.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+      Fail("expected a state name of lowercase letters, got " + QuoteInput(name));
+    for (const ReplayState& s : replay.state)
+      if (s.name == name) Fail("the state " + name + " comes once (line " + std::to_string(s.line) + ")");
+    std::string json;
+    std::getline(words, json);
+    json.erase(0, json.find_first_not_of(" \t"));
+    try {
+      if (!ParseJsonText(json, "the state " + name).is_object())
+        Fail("the state " + name + " is not a JSON object");
+    } catch (const JsonTextError& e) {
+      Fail(e.what());
+    }
+    replay.state.push_back({name, std::move(json), number_});
   }
 
   Vec2 Position(const std::string& x, std::istringstream& words) const {
@@ -148,7 +191,16 @@ class ScriptParser {
   void Header(const std::string& head, std::istringstream& words) {
     std::string value, extra;
     words >> value;
-    if (head == "seed") {
+    if (head == "state") {
+      State(value, words);
+      return;
+    }
+    if (head == "end") {
+      if (replay.frames.empty()) Fail("the end line comes after the frames");
+      replay.endHash = Hash(value);
+      replay.endLine = number_;
+      ended_ = true;
+    } else if (head == "seed") {
       if (seen_seed_ || !replay.frames.empty()) Fail("the seed line comes once, before the frames");
       replay.seed = Number<uint32_t>(value, "a seed");
       seen_seed_ = true;
@@ -159,6 +211,7 @@ class ScriptParser {
       std::string rest;
       std::getline(words, rest);
       replay.settings.push_back(value + rest);
+      replay.settingLines.push_back(number_);
       return;
     } else {
       const float dt = Number<float>(value, "a frame time in seconds");
@@ -180,6 +233,7 @@ class ScriptParser {
   const std::string& source_;
   bool replay_;
   bool seen_seed_ = false;
+  bool ended_ = false;
   std::vector<ScriptCommand> commands_;
   int number_ = 0;
   double last_ = 0;
@@ -239,7 +293,7 @@ void InputScript::Feed(Input& input, double gameTime) {
       releasePending_ = true;
       continue;
     }
-    // Tapped and quit are refused by the parser outside replays.
+    // Tapped, quit and hash are refused by the parser outside replays.
     ApplyInputCommand(input, c);
     if (c.kind == ScriptCommand::Kind::Down || c.kind == ScriptCommand::Kind::Move)
       fingerHeld_ = true;

@@ -7,14 +7,19 @@
 //
 // A replay is a script with a header and its frames:
 //   seed N                    the run's random seed (once, before anything else)
-//   set KEY=VALUE             a setting that differed from its default (secrets are never written)
+//   set KEY=VALUE             a replayable setting that differed from its default (Settings.h)
+//   state NAME JSON           a part of the data folder's state at the start, one JSON object
+//                             (which names there are and what they hold is the app's business)
 //   frame DT [xN]             the next frame (N frames) lasted DT unscaled seconds
-// and two commands only a replay holds:
+//   end HASH                  the trace's hash once the last frame had run (after every frame)
+// and three commands only a replay holds:
 //   <time> tapped INDEX GEN <control-name>   a window tap's click on the control in that world slot
 //   <time> quit                              the window was closed in this frame
+//   <time> hash HASH                         the trace's hash as this frame began (Trace::hash)
 // In a replay a command belongs to the frame line above it, not to the first frame reaching its
 // time: while the game is paused, game time stands still over many frames. Its time is kept to
-// catch a replay that went out of step.
+// catch a replay that went out of step. A HASH is up to 16 hexadecimal digits. Files from before
+// the state, hash and end lines play as before: from an empty data folder, unchecked.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -28,12 +33,13 @@
 namespace rebound {
 
 struct ScriptCommand {
-  enum class Kind { Tap, Down, Up, Back, Click, Move, Tapped, Quit };
+  enum class Kind { Tap, Down, Up, Back, Click, Move, Tapped, Quit, Hash };
   double time = 0;
   Kind kind = Kind::Tap;
   std::string control;
   std::optional<Vec2> position;       // down (optional), move
   uint32_t slot = 0, generation = 0;  // tapped
+  uint64_t hash = 0;                  // hash
   size_t frame = 0;                   // a replay's frame, counted from 0
   int line = 0;
 };
@@ -41,12 +47,22 @@ struct ScriptCommand {
 // A day at 60 frames a second.
 inline constexpr size_t kMaxReplayFrames = size_t{60} * 60 * 60 * 24;
 
+struct ReplayState {
+  std::string name;
+  std::string json;  // a JSON object's text
+  int line = 0;
+};
+
 struct Replay {
   std::string source;
   uint32_t seed = 0;
   std::vector<std::string> settings;  // "KEY=VALUE", in file order
+  std::vector<int> settingLines;      // the line of each
+  std::vector<ReplayState> state;     // in file order, each name once
   std::vector<float> frames;          // each frame's unscaled duration
   std::vector<ScriptCommand> commands;
+  std::optional<uint64_t> endHash;
+  int endLine = 0;
 };
 
 // Throws std::runtime_error("<source>:<line>: <reason>") on the first bad line, and on a replay's

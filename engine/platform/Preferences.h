@@ -6,9 +6,11 @@
 // first removes the temporaries a write cut short by a crash left beside the file.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace rebound {
 
@@ -17,7 +19,7 @@ class Preferences {
   Preferences() = default;  // in memory only, until Open
   void Open(const std::string& filePath);
 
-  bool HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+  bool HasKey(std::string_view key) const;
   std::string GetString(std::string_view key, std::string_view def = {}) const;
   int GetInt(std::string_view key, int def = 0) const;
   float GetFloat(std::string_view key, float def = 0) const;
@@ -26,10 +28,21 @@ class Preferences {
   const std::string& LoadError() const { return loadError_; }
   const std::string& path() const { return path_; }
 
+  // The keys asked for (HasKey, Get*) since Open, held or not: what a recording carries.
+  std::vector<std::string> KeysRead() const { return {read_.begin(), read_.end()}; }
+  // Of `keys`, those the store holds with their values, as one JSON object on one line: a file
+  // Open reads back to the same values.
+  std::string JsonText(const std::vector<std::string>& keys) const;
+  // Throws std::runtime_error naming `source` when Open would take `text` for a damaged file.
+  static void CheckText(std::string_view text, const std::string& source);
+
  private:
   using Value = std::variant<std::string, int, float>;
+  using Values = std::map<std::string, Value, std::less<>>;
+  static Values Parse(std::string_view text, const std::string& source);
   void Persist();
-  std::map<std::string, Value, std::less<>> values_;
+  Values values_;
+  mutable std::set<std::string, std::less<>> read_;
   std::string path_;
   std::string loadError_;
 };

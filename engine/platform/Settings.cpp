@@ -155,6 +155,19 @@ void Settings::LoadDefaultsText(std::string_view text, const std::string& source
       rules_[k] = std::move(r);
     }
   }
+  if (j.contains("replayable")) {
+    if (!j["replayable"].is_array())
+      throw std::runtime_error(source + ": \"replayable\" must be an array of keys");
+    for (const json& k : j["replayable"]) {
+      if (!k.is_string() || !j["settings"].contains(k.get<std::string>()))
+        throw std::runtime_error(source + ": \"replayable\" names no setting: " +
+                                 QuoteInput(k.is_string() ? k.get<std::string>() : k.dump()));
+      // A secret in a replay file would travel with it to whoever plays it.
+      if (IsSecret(k.get<std::string>()))
+        throw std::runtime_error(source + ": the secret " + k.get<std::string>() + " cannot be replayable");
+      replayable_.insert(k.get<std::string>());
+    }
+  }
   for (const auto& [k, v] : j["settings"].items()) {
     if (v.is_object() || v.is_array())
       throw std::runtime_error(source + ": setting " + QuoteInput(k) + " must be a scalar");

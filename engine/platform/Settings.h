@@ -2,6 +2,11 @@
 // ($XDG_CONFIG_HOME/rebound/settings.json) and `--set key=value` override them. Keys listed as
 // secret (keys, passwords, account ids) are never printed: Describe() masks them.
 //
+// Keys listed as replayable are the ones that shape play (physics, game tuning, the services'
+// simulated behaviour): the only settings a replay carries and may set. Everything else, secrets,
+// ids, addresses and paths among it, stays with the machine that plays a replay back. A
+// replayable key must name a setting and must not be secret.
+//
 // The defaults file may carry a "types" object: one rule per key, and then every key needs one.
 //   {"type": "string"} | {"type": "bool"} | {"type": "choice", "values": ["a", "b"]}
 //   {"type": "int" | "float", "min": N, "max": N}   (floats must also be finite)
@@ -40,6 +45,7 @@ class Settings {
   float GetFloat(std::string_view key) const;
   bool GetBool(std::string_view key) const;
   bool IsSecret(std::string_view key) const { return secret_.find(key) != secret_.end(); }
+  bool IsReplayable(std::string_view key) const { return replayable_.find(key) != replayable_.end(); }
   std::vector<std::string> Keys() const {
     std::vector<std::string> keys;
     for (const auto& [k, v] : values_) keys.push_back(k);
@@ -59,6 +65,7 @@ class Settings {
   std::map<std::string, std::string, std::less<>> values_;
   std::map<std::string, Rule, std::less<>> rules_;
   std::set<std::string, std::less<>> secret_;
+  std::set<std::string, std::less<>> replayable_;
 };
 
 }  // namespace rebound

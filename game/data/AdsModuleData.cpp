@@ -81,6 +81,7 @@ void DataManager::AdsModuleDataLoad() {
 rebound::Task DataManager::GetGeoIP() {
   Context& ctx = world().context();
   const int attempt = ++_geoIpAttempts;
+  _geoIpAttemptFrame = ctx.time.frameCount;
   const auto request = std::make_shared<GeoIpRequest>();
   ctx.services.geoIp->Get([request](const rebound::GeoIpService::Answer& answer) {
     request->answer = answer;
@@ -96,12 +97,17 @@ rebound::Task DataManager::GetGeoIP() {
   // to end first: with a service slower than the limit, each answer would then wait on a newer
   // attempt that times out in turn, and no answer would ever be used. One further attempt at
   // most, and none once any attempt's answer has been handled since this one started.
+  // Never in a frame in which an attempt started: a frame longer than the limit (a replay's, a
+  // stalled clock's) would have each further attempt, started inside this one's turn, time out
+  // at once and start the next within the same call, until the stack ran out. Deferred to the
+  // next frame, the further attempts come one a frame at most.
   const int answersBefore = _geoIpAnswersHandled;
   double elapsed = 0.0;
   bool startedFurther = false;
   while (!request->finished) {
     elapsed += ctx.time.deltaTime;
-    if (elapsed > kGeoIpAttemptLimit && !startedFurther && _geoIpAnswersHandled == answersBefore) {
+    if (elapsed > kGeoIpAttemptLimit && !startedFurther && _geoIpAnswersHandled == answersBefore &&
+        ctx.time.frameCount != _geoIpAttemptFrame) {
       startedFurther = true;
       traceAttempt("timeout");
       StartTask("GetGeoIP", GetGeoIP());

@@ -17,7 +17,6 @@ namespace game {
 using rebound::Context;
 
 namespace {
-constexpr const char* kSaveFileName = "/GameInfo.dat";
 
 // A saved value as the record holds it, and back; the list travels as its text.
 template <class T>
@@ -64,7 +63,7 @@ void DataManager::Initialize() {
   Context& ctx = world().context();
   if (ctx.dataFolder.empty()) throw std::runtime_error("DataManager: no data folder is set");
   Key();  // throws when the settings lack the pair
-  GameInfoPath = ctx.dataFolder + kSaveFileName;
+  GameInfoPath = ctx.dataFolder + "/" + kGameInfoFileName;
   RemoveStaleTemporaries(ctx);
   // Its first step runs now; it reads the network from the next frame on, when the saved tier
   // below is in place.

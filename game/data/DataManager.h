@@ -151,7 +151,8 @@ class DataManager : public Singleton::SB<DataManager> {
   // One attempt. An unsuccessful answer is asked again after a pause of 1 s doubling to 64 s, a
   // rate limit (HTTP 429) after the server's Retry-After (at least that pause, at most 10
   // minutes); a transport error or another HTTP error status ends the chain. An attempt past 10 s
-  // starts one further attempt and still handles its own answer when it comes.
+  // starts one further attempt (in a later frame than any attempt's start) and still handles its
+  // own answer when it comes.
   rebound::Task GetGeoIP();
   void GetAdsModuleData(const std::string& countryCode);
   void CountryCodeDataSingleCallback(const std::vector<SheetManager::CountryCodeInfoData>& countryCodeArray);
@@ -207,9 +208,10 @@ class DataManager : public Singleton::SB<DataManager> {
   bool _isReConnectionCheckInterval = false;
   bool _lastLog = false;
   GeoData _geoData;
-  int _geoIpAttempts = 0;         // attempts started in this process
-  int _geoIpAnswersHandled = 0;   // attempts whose answer has come
-  double _geoIpRetryPause = 1.0;  // seconds before the next retry of an unsuccessful answer
+  int _geoIpAttempts = 0;           // attempts started in this process
+  int _geoIpAnswersHandled = 0;     // attempts whose answer has come
+  uint64_t _geoIpAttemptFrame = 0;  // the frame the latest attempt started in
+  double _geoIpRetryPause = 1.0;    // seconds before the next retry of an unsuccessful answer
 };
 
 }  // namespace game

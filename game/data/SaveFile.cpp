@@ -167,6 +167,12 @@ std::string EncodeSaveFile(std::string_view json, const SaveKey& k) {
   return file;
 }
 
+std::string EncodeSaveRecord(std::string_view json, const SaveKey& k) {
+  const GameInfoData record = GameInfoFromJson(json);
+  ConvertStringToList(record.AchievementsClearListString);  // the game would fail on it at load
+  return EncodeSaveFile(GameInfoToJson(record), k);
+}
+
 std::string DecodeSaveFile(std::string_view bytes, const SaveKey& k) {
   CheckSaveFileSize(bytes.size());
   const std::string text = Layer("save file framing", [&] { return rebound::nrbf::ReadStringStream(bytes); });

@@ -18,6 +18,9 @@ struct SaveFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The save file's name in the data folder.
+inline constexpr const char* kGameInfoFileName = "GameInfo.dat";
+
 // Field order is the JSON key order; the defaults are those of a key absent from the text.
 struct GameInfoData {
   bool LoggedUser = false;
@@ -153,6 +156,9 @@ std::string DecodeSaveFile(std::string_view fileBytes, const SaveKey& key);
 // text (an empty text gives the defaults) and its list text checked. What this refuses, the start
 // keeps aside, so whatever is to become the save file passes it first.
 GameInfoData DecodeSaveRecord(std::string_view fileBytes, const SaveKey& key);
+// The file of a record given as JSON text, written as the game writes it (compact, in field
+// order); a text the game's load would refuse (not a record, a bad list text) is a SaveFileError.
+std::string EncodeSaveRecord(std::string_view json, const SaveKey& key);
 
 // The list text: "0/0/0/0/0"; an empty list is "".
 std::string ConvertListToString(const std::vector<int32_t>& list);

@@ -39,8 +39,7 @@ int RunSaveCommand(const std::vector<std::string>& args, const rebound::Settings
       out << DecodeSaveFile(*bytes, key) << "\n";
       return 0;
     }
-    const GameInfoData record = GameInfoFromJson(*bytes);
-    const std::string file = EncodeSaveFile(GameInfoToJson(record), key);
+    const std::string file = EncodeSaveRecord(*bytes, key);
     DecodeSaveRecord(file, key);  // what the game and `save decode` would refuse is never written
     try {
       rebound::WriteFileAtomic(args[3], file);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/platform/Files.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "tests/app/AppProcess.h"
 
@@ -169,27 +170,6 @@ std::pair<uint32_t, uint32_t> PngSize(const fs::path& file) {
   };
   return {be(16), be(20)};
 }
-
-// Sets an environment variable for the children started while it lives.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value, 1);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Moving pictures: every Nth frame of a headless run, numbered without gaps, the boot scene's
 // first frame and the title's later one told apart.

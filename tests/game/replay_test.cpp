@@ -134,6 +134,7 @@ std::string Replayed(const rebound::Replay& replay) {
   g.engine.SetInputSource(&input);
   g.Start();
   g.engine.RunFrames(replay.frames.size());
+  input.CheckEnd();
   return g.trace.str();
 }
 
@@ -179,6 +180,8 @@ TEST(ReplayTest, AReplayThatGoesOutOfStepSaysWhere) {
            if (c.kind == rebound::ScriptCommand::Kind::Tapped) c.slot += 1;
        },
        "the tapped control button_start is not in world slot"},
+      // The same frames and input on another seed: only the trace's hashes tell.
+      {"the seed", [](rebound::Replay& r) { r.seed += 1; }, "differ from the recorded run's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,7 +193,7 @@ TEST(ReplayTest, AReplayThatGoesOutOfStepSaysWhere) {
     } catch (const std::runtime_error& e) {
       const std::string m = e.what();
       EXPECT_EQ(m.rfind("recorded:", 0), 0u) << m;
-      EXPECT_NE(m.find("the replay went out of step"), std::string::npos) << m;
+      EXPECT_NE(m.find("the replay went out of step at frame "), std::string::npos) << m;
       EXPECT_NE(m.find(c.error), std::string::npos) << m;
     }
   }

@@ -128,5 +128,39 @@ TEST_F(SettingsTableTest, MessagesQuoteAtMostEightyBytesAndNeverASecretsValue) {
   ExpectShortClearLine(shown);
 }
 
+// The keys a replay may set: named settings, never a secret; and of the shipped ones none is an
+// address, an id, a key or the version, which belong to the machine that plays a replay back.
+TEST_F(SettingsTableTest, OnlySettingsThatShapePlayAreReplayable) {
+  struct Case {
+    const char* defaults;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"settings":{"a":1},"replayable":"a"})", "defaults.json: \"replayable\" must be an array of keys"},
+      {R"({"settings":{"a":1},"replayable":["a","b"]})",
+       "defaults.json: \"replayable\" names no setting: \"b\""},
+      {R"({"settings":{"a":1},"replayable":[1]})", "defaults.json: \"replayable\" names no setting: \"1\""},
+      {R"({"settings":{"pin":1},"secret":["pin"],"replayable":["pin"]})",
+       "defaults.json: the secret pin cannot be replayable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaults);
+    Settings t;
+    const std::string m = ErrorOf([&] { t.LoadDefaultsText(c.defaults, "defaults.json"); });
+    EXPECT_NE(m.find(c.error), std::string::npos) << m;
+  }
+  int replayable = 0;
+  for (const std::string& key : s.Keys()) {
+    if (!s.IsReplayable(key)) continue;
+    ++replayable;
+    for (const char* word : {"Url", "Id", "ID", "Key", "IV", "version", "Password"})
+      EXPECT_EQ(key.find(word), std::string::npos) << key;
+    EXPECT_EQ(s.Get(key).find("://"), std::string::npos) << key << " holds an address";
+  }
+  EXPECT_GT(replayable, 0);
+  EXPECT_TRUE(s.IsReplayable("physics.gravity"));
+  EXPECT_FALSE(s.IsReplayable("ads.geoIpUrl"));
+}
+
 }  // namespace
 }  // namespace rebound

@@ -1,12 +1,12 @@
 // The tests' and benchmarks' temporary folder: it removes what it made and nothing else, and it
 // refuses loudly when it cannot make a folder of its own.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <optional>
 #include <set>
 
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace rebound::testing {
@@ -40,23 +40,6 @@ TEST(TempFolder, RemovesTheFoldersItMadeAndNothingBesideThem) {
   EXPECT_TRUE(fs::exists(base.path() / "neighbour" / "inner"));
 }
 
-class EnvTmpdir {
- public:
-  explicit EnvTmpdir(const std::string& value) {
-    if (const char* old = ::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", value.c_str(), 1);
-  }
-  ~EnvTmpdir() {
-    if (old_)
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 TEST(TempFolder, ABaseThatCannotHoldAFolderThrowsAndTouchesNothing) {
   const TempFolder scratch("temp-folder-test");
   const fs::path file = scratch.path() / "plain-file";
@@ -74,8 +57,8 @@ TEST(TempFolder, ABaseThatCannotHoldAFolderThrowsAndTouchesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::optional<EnvTmpdir> env;
-    if (c.viaTmpdir) env.emplace(c.base.string());
+    std::optional<ScopedEnv> env;
+    if (c.viaTmpdir) env.emplace("TMPDIR", c.base.string());
     try {
       const TempFolder t = c.viaTmpdir ? TempFolder("t") : TempFolder(c.base, "t");
       ADD_FAILURE() << "a folder was handed out: " << t.path();
