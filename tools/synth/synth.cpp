@@ -98,6 +98,33 @@ void NoiseBurst(Buffer& b, double start, double length, double gain, double brig
   }
 }
 
+// Loudness for a loop that plays under the effects at a fifth of their volume: a compressor
+// (its envelope carried round the loop once first, so the seam sees the level it would in
+// play) pulls the loud beats down towards the quiet ones, then a soft clipper rounds the peaks
+// that are left. Without it the loop's peaks, set by the kick and the chord starts, stand 18 dB
+// over its body, and at the music's volume the body is lost under the effects.
+void MasterLoop(Buffer& b) {
+  double peak = 1e-9;
+  for (double v : b) peak = std::max(peak, std::fabs(v));
+  for (double& v : b) v /= peak;
+  const double attack = 1 - std::exp(-1.0 / (0.01 * kRate)), release = 1 - std::exp(-1.0 / (0.2 * kRate));
+  const double threshold = 0.05, ratio = 6;
+  double env = 0;
+  Buffer out(b.size());
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < b.size(); ++i) {
+      const double power = b[i] * b[i];  // the level is the signal's power, not its waveform
+      env += (power > env ? attack : release) * (power - env);
+      const double level = std::sqrt(env);
+      const double gain = level > threshold ? std::pow(threshold / level, 1 - 1 / ratio) : 1.0;
+      out[i] = b[i] * gain;
+    }
+  peak = 1e-9;
+  for (double v : out) peak = std::max(peak, std::fabs(v));
+  constexpr double kDrive = 2.5;
+  for (size_t i = 0; i < b.size(); ++i) b[i] = std::tanh(kDrive * out[i] / peak) / std::tanh(kDrive);
+}
+
 void Write(const std::filesystem::path& path, Buffer b, double peak = 0.85) {
   double max = 1e-9;
   for (double v : b) max = std::max(max, std::fabs(v));
@@ -141,7 +168,7 @@ Buffer MusicLoop() {
     const double t0 = bar * 4 * beat;
     Tone(b, t0, Midi(roots[c]), 1.9, 0.55, 2, true);
     Tone(b, t0 + 2 * beat, Midi(roots[c] + 12), 0.9, 0.35, 2, true);
-    for (int n : chords[c]) Tone(b, t0, Midi(n), 4 * beat, 0.10, 3, true);
+    for (int n : chords[c]) Tone(b, t0, Midi(n), 4 * beat, 0.16, 3, true);
     for (int step = 0; step < 8; ++step) {
       const int n = chords[c][step % 3] + (step >= 4 ? 12 : 0);
       Tone(b, t0 + step * beat / 2, Midi(n), 0.35, 0.16, 1, true);
@@ -152,7 +179,7 @@ Buffer MusicLoop() {
     for (int k = 0; k < 4; ++k) {  // soft kick on every beat, tick on the off-beats
       const double tb = t0 + k * beat;
       Buffer kick = Seconds(0.2);
-      Sweep(kick, 0, 110, 45, 0.2, 0.5);
+      Sweep(kick, 0, 110, 45, 0.2, 0.4);
       for (size_t i = 0; i < kick.size(); ++i) b[(static_cast<size_t>(tb * kRate) + i) % b.size()] += kick[i];
       Buffer tick = Seconds(0.05);
       NoiseBurst(tick, 0, 0.05, 0.12, 0.9, 0.6, noise);
@@ -160,6 +187,7 @@ Buffer MusicLoop() {
         b[(static_cast<size_t>((tb + beat / 2) * kRate) + i) % b.size()] += tick[i];
     }
   }
+  MasterLoop(b);
   return b;
 }
 
@@ -251,7 +279,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path out = std::filesystem::path(argv[1]) / "Sounds";
   Write(out / "Title/title_01.wav", TitleJingle());
-  Write(out / "BGM/Llena_de_Plena.wav", MusicLoop(), 0.8);
+  Write(out / "BGM/Llena_de_Plena.wav", MusicLoop(), 0.95);
   Write(out / "Effect/voice_011.wav", Voice());
   Write(out / "Effect/bounce.wav", Bounce(), 0.7);
   Write(out / "Effect/get_shield.wav", Shield());
