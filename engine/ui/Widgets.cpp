@@ -44,28 +44,33 @@ UpRect UpRectOf(const GameObject* go) {
   return r;
 }
 
-// Depth-first walk of the active hierarchy in draw order; a Canvas sets its subtree's order.
+// Depth-first walk of the active hierarchy in draw order; a Canvas sets its subtree's order
+// and scene queue.
+struct TreeOrder {
+  int order = 0, sceneQueue = 0;
+};
+
 template <class Visit>
-void Walk(GameObject* go, int order, Visit& visit) {
+void Walk(GameObject* go, TreeOrder tree, Visit& visit) {
   if (!go || !go->activeInHierarchy()) return;
-  if (const Canvas* c = go->GetComponent<Canvas>()) order = c->sortingOrder;
-  visit(go, order);
-  for (size_t i = 0; i < go->childCount(); ++i) Walk(go->GetChild(i), order, visit);
+  if (const Canvas* c = go->GetComponent<Canvas>()) tree = {c->sortingOrder, c->sceneQueue};
+  visit(go, tree);
+  for (size_t i = 0; i < go->childCount(); ++i) Walk(go->GetChild(i), tree, visit);
 }
 
 struct Ordered {
   GameObject* go;
   int order;
-  size_t seq;
+  int sceneQueue;
 };
 
 template <class Pred>
 std::vector<Ordered> OrderedUi(Context& ctx, Pred&& keep) {
   std::vector<Ordered> out;
-  auto visit = [&](GameObject* go, int order) {
-    if (keep(go)) out.push_back({go, order, out.size()});
+  auto visit = [&](GameObject* go, TreeOrder tree) {
+    if (keep(go)) out.push_back({go, tree.order, tree.sceneQueue});
   };
-  for (GameObject* root : ctx.world.RootObjects()) Walk(root, 0, visit);
+  for (GameObject* root : ctx.world.RootObjects()) Walk(root, TreeOrder{}, visit);
   std::stable_sort(out.begin(), out.end(),
                    [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
   return out;
@@ -99,7 +104,10 @@ UiRect TouchRect(const GameObject* go) {
 
 }  // namespace
 
-void Canvas::Load(const Properties& p) { sortingOrder = p.Int("sortingOrder", sortingOrder); }
+void Canvas::Load(const Properties& p) {
+  sortingOrder = p.Int("sortingOrder", sortingOrder);
+  sceneQueue = p.Int("sceneQueue", sceneQueue);
+}
 
 void RectTransform::Load(const Properties& p) {
   if (p.Has("anchor")) anchorMin = anchorMax = ReadVec2(p, "anchor", anchorMin);
@@ -231,7 +239,7 @@ void CollectUi(Context& ctx, std::vector<UiNode>& out) {
          const Label* l = go->GetComponent<Label>();
          return (s && s->isActiveAndEnabled()) || (l && l->isActiveAndEnabled());
        }))
-    out.push_back({o.go, RectOf(o.go)});
+    out.push_back({o.go, RectOf(o.go), o.sceneQueue});
 }
 
 }  // namespace rebound

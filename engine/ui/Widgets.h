@@ -30,9 +30,14 @@ struct UiRect {
 };
 
 // The root of a UI tree. Trees with a higher sortingOrder draw over (and take taps before) lower.
+// A tree with a sceneQueue is drawn with the scene instead of over it: just before the scene's
+// draws of that render queue, after every lower queue's, so that the meshes drawn after it cover
+// it (a score painted on the floor, under the objects moving over it). 0 draws over the scene.
+// Taps reach its controls as any tree's.
 class Canvas : public Component {
  public:
   int sortingOrder = 0;
+  int sceneQueue = 0;
   void Load(const Properties& props) override;
 };
 
@@ -119,10 +124,12 @@ std::function<void(const Click&)> UiClickRouting(Context& ctx,
                                                  std::function<bool(const Click&)> mayClickByName = {});
 // Installs UiClickRouting(ctx) as the context's click handler, unless one is installed already.
 void InstallUiClickRouting(Context& ctx);
-// Every UI node in draw order (back to front): objects with a Sprite or Label under a live tree.
+// Every UI node in draw order (back to front): objects with a Sprite or Label under a live tree,
+// with the sceneQueue of the tree they belong to.
 struct UiNode {
   GameObject* go;
   UiRect rect;
+  int sceneQueue = 0;
 };
 void CollectUi(Context& ctx, std::vector<UiNode>& out);
 

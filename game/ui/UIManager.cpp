@@ -126,6 +126,9 @@ void UIManager::Init_UI() {
   Show(_popup_selection.Get(), true);
   _label_popupSelection_desc = LookupComponent<Label>(_popup_selection.Get(), "desc");
 
+  // The in-play score is painted on the playfield's floor (its canvas draws at the scene's queue
+  // 2000, the floor's materials at 1000), so obstacles and items falling through its digits stay
+  // in sight over them.
   _root_UI_PlayScoreBoard =
       rebound::Instantiate(ctx.world, ctx.resources.LoadTemplate("UI/UI_PlayScoreBoard"), self);
   if (!_root_UI_PlayScoreBoard) ctx.log.Error("UIManager: the template UI/UI_PlayScoreBoard did not load");

@@ -18,6 +18,8 @@
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "game/boot/LoadingScreenManager.h"
+#include "game/core/GameManager.h"
+#include "game/ui/UIManager.h"
 #include "support/PresentationFixture.h"
 #include "tests/render/InstallRenderer.h"
 
@@ -137,6 +139,31 @@ TEST_F(RenderTest, RenderQueueDecidesWhatIsOnTop) {
   b->SetEnabled(false);
   a->gameObject()->SetActive(false);
   EXPECT_TRUE(Near(Frame().At(360, 640), kBackground));
+}
+
+// A UI tree drawn with the scene at a queue: over the meshes of lower queues, under those of its
+// own queue and higher, nearer or not; a tree without one stays over everything.
+TEST_F(RenderTest, ACanvasWithASceneQueueDrawsBetweenTheQueues) {
+  constexpr Color kGreen{0.1f, 0.8f, 0.2f, 1};
+  AddCamera(kBackground);
+  AddMesh("floor", MeshKind::Quad, {0, 0, 2}, {6, 6, 1}, kRed, 1000);
+  AddMesh("object", MeshKind::Box, {0, 0, 0}, {1, 1, 1}, kGreen);  // queue 2000, over the centre only
+  GameObject* root = ctx.world.CreateObject("canvas");
+  Canvas* canvas = root->AddComponent<Canvas>();
+  AddSprite(kBlue, 260, 540, 200, 200)->SetParent(root, false);  // around the centre, over the floor
+  struct Case {
+    int sceneQueue;
+    Color centre, beside;
+  };
+  for (const Case& c : {Case{500, kGreen, kRed}, Case{1000, kGreen, kRed}, Case{1001, kGreen, kBlue},
+                        Case{2000, kGreen, kBlue}, Case{2001, kBlue, kBlue}, Case{0, kBlue, kBlue}}) {
+    SCOPED_TRACE(c.sceneQueue);
+    canvas->sceneQueue = c.sceneQueue;
+    const Image img = Frame();
+    EXPECT_TRUE(Near(img.At(360, 640), c.centre));
+    EXPECT_TRUE(Near(img.At(270, 550), c.beside));
+    EXPECT_TRUE(Near(img.At(360, 900), kRed)) << "the floor outside the sprite";
+  }
 }
 
 TEST_F(RenderTest, ScreenshotIsTopDownPng) {
@@ -279,6 +306,36 @@ TEST_F(RenderTest, TitleScreenOfTheGame) {
   const uint8_t* wall = img.At(60, 640);  // the left wall, outside any UI
   const uint8_t* outside = img.At(10, 640);
   EXPECT_GT(std::abs(wall[2] - outside[2]) + std::abs(wall[0] - outside[0]), 60);
+}
+
+// The big in-play score is painted on the floor: an obstacle falling through its digits shows
+// over them, wherever they are inked.
+TEST_F(RenderTest, ObstaclesShowOverTheInPlayScore) {
+  game::StartGame(ctx, game::FirstScene::Main);
+  Frames(5);
+  game::GameManager* gm = game::GameManager::Instance();
+  gm->Touch_GameStart();
+  Frames(2);
+  const UiRect r = RectOf(game::UIManager::Instance()->label_GamePlay_score()->gameObject());
+  auto white = [](const uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; };
+  std::vector<std::pair<int, int>> ink;
+  Image img = Frame();
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+      if (white(img.At(x, y))) ink.emplace_back(x, y);
+  ASSERT_GT(ink.size(), 500u) << "the score's 0 is inked";
+  // An obstacle five times its size where the digit is (the camera sees y = 12.5 at its height).
+  GameObject* obstacle =
+      ctx.pools.Spawn(gm->_resourceEnemyObject, gm->Root_Enemy.Get(), Vec3(0, 12.5f, 0), Vec3(0, 180, 0));
+  ASSERT_NE(obstacle, nullptr);
+  obstacle->SetLocalScale({5, 5, 5});
+  img = Frame();
+  int covered = 0;
+  for (const auto& [x, y] : ink) {
+    const uint8_t* p = img.At(x, y);
+    covered += p[0] > p[1] + 15 && p[0] > p[2] + 15;  // its shell's red, or its core's in shadow
+  }
+  EXPECT_EQ(covered, static_cast<int>(ink.size())) << "of the digit's inked pixels, the obstacle's red hides";
 }
 
 // The desktop networks' house ads in an offscreen frame of the title screen: the banner across

@@ -117,8 +117,11 @@ void GlesRenderer::Impl::RenderFrame() {
   glViewport(v.x, v.y, v.w, v.h);
   glEnable(GL_SCISSOR_TEST);
   glScissor(v.x, v.y, v.w, v.h);
-  scene.Draw(ctx, programs, meshes, textures);
-  ui.Draw(ctx, programs, meshes, textures, static_cast<float>(v.h) / kCanvasHeight);
+  const float pixel = static_cast<float>(v.h) / kCanvasHeight;
+  ui.Collect(ctx);
+  scene.Draw(ctx, programs, meshes, textures, ui.sceneQueues(),
+             [&](int queue) { ui.Draw(programs, meshes, textures, pixel, queue); });
+  ui.Draw(programs, meshes, textures, pixel, 0);
   glDisable(GL_SCISSOR_TEST);
   textures.EndFrame();
 }
