@@ -123,6 +123,7 @@ void GlesRenderer::Impl::RenderFrame() {
              [&](int queue) { ui.Draw(programs, meshes, textures, pixel, queue); });
   ui.Draw(programs, meshes, textures, pixel, 0);
   glDisable(GL_SCISSOR_TEST);
+  surface.Resolve();
   textures.EndFrame();
 }
 
@@ -160,7 +161,7 @@ void GlesRenderer::ReadFrame(Image& img) const {
   img.width = v.w;
   img.height = v.h;
   img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, impl_->surface.framebuffer());
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->surface.readFramebuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(v.x, v.y, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
   // GL rows are bottom-up: swap them in place, a row at a time.

@@ -111,7 +111,7 @@ void ScenePass::Draw(Context& ctx, const Programs& programs, const Meshes& meshe
     // triangles the rasteriser sets up. Blended meshes show their far side through the near one,
     // and a quad is seen from both sides. A mirroring scale turns the winding over.
     const MeshKind kind = it.r->mesh;
-    const bool closed = kind == MeshKind::Box || kind == MeshKind::Sphere || kind == MeshKind::Cylinder;
+    const bool closed = kind != MeshKind::Quad;
     const int cull = !closed || it.blend ? 0 : Determinant3(model) < 0 ? 2 : 1;
     if (cull != state.cull) {
       if (cull == 0) glDisable(GL_CULL_FACE);
