@@ -19,6 +19,7 @@
 #include "game/GameApp.h"
 #include "game/boot/LoadingScreenManager.h"
 #include "game/core/GameManager.h"
+#include "game/gameplay/PlayerController.h"
 #include "game/ui/UIManager.h"
 #include "support/PresentationFixture.h"
 #include "tests/render/InstallRenderer.h"
@@ -349,6 +350,30 @@ TEST_F(RenderTest, ObstaclesShowOverTheInPlayScore) {
     covered += p[0] > p[1] + 15 && p[0] > p[2] + 15;  // its shell's red, or its core's in shadow
   }
   EXPECT_EQ(covered, static_cast<int>(ink.size())) << "of the digit's inked pixels, the obstacle's red hides";
+}
+
+// The stage callout as the player sees it: its gold letters over the field as the level rises,
+// and none a little over a second later.
+TEST_F(RenderTest, TheStageCalloutShowsOverTheFieldForAboutASecond) {
+  game::GameManager* gm = StartRun();
+  gm->PC_->_onPowerAttack = true;  // no obstacle ends the run
+  gm->_currentScore = 19;
+  for (int i = 0; i < 600 && gm->_currentScore < 20; ++i) Frames(1);
+  ASSERT_EQ(gm->CurrentStageLevel, 1);
+  const UiRect r = RectOf(game::UIManager::Instance()->label_stageCallout()->gameObject());
+  auto gold = [&](const Image& img) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+        const uint8_t* p = img.At(x, y);
+        n += p[0] > 200 && p[1] > 160 && p[1] < 235 && p[2] < 120;
+      }
+    return n;
+  };
+  Frames(12);  // past the flash and the pop
+  EXPECT_GT(gold(Frame()), 2000) << "STAGE 2 in gold";
+  Frames(60);
+  EXPECT_EQ(gold(Frame()), 0);
 }
 
 // The three items side by side in a run, each drawn over two backgrounds: what changes with the

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,14 @@ void Tone(Buffer& b, double start, double freq, double length, double gain, int 
     if (loop) at %= static_cast<int>(b.size());
     if (at >= 0 && at < static_cast<int>(b.size())) b[static_cast<size_t>(at)] += gain * env * v;
   }
+}
+
+// Notes one after another, `step` seconds apart from `start`, each `length` long (a step of 0
+// sounds them together, as a chord).
+void Notes(Buffer& b, double start, double step, std::initializer_list<int> notes, double length, double gain,
+           int timbre) {
+  int i = 0;
+  for (int n : notes) Tone(b, start + i++ * step, Midi(n), length, gain, timbre);
 }
 
 void Sweep(Buffer& b, double start, double f0, double f1, double length, double gain, bool square = false) {
@@ -147,9 +156,8 @@ Buffer Seconds(double s) { return Buffer(static_cast<size_t>(s * kRate), 0.0); }
 // A bright rising arpeggio over a major chord, ending on a held bell chord.
 Buffer TitleJingle() {
   Buffer b = Seconds(2.4);
-  const int notes[] = {60, 64, 67, 72, 76, 79};
-  for (int i = 0; i < 6; ++i) Tone(b, i * 0.11, Midi(notes[i]), 0.6, 0.5, 1);
-  for (int n : {72, 76, 79, 84}) Tone(b, 0.7, Midi(n), 1.7, 0.35, 1);
+  Notes(b, 0, 0.11, {60, 64, 67, 72, 76, 79}, 0.6, 0.5, 1);
+  Notes(b, 0.7, 0, {72, 76, 79, 84}, 1.7, 0.35, 1);
   Tone(b, 0.7, Midi(48), 1.6, 0.5, 2);
   return b;
 }
@@ -200,8 +208,7 @@ Buffer Bounce() {
 
 Buffer Shield() {
   Buffer b = Seconds(0.8);
-  const int notes[] = {72, 76, 79, 84, 88};
-  for (int i = 0; i < 5; ++i) Tone(b, i * 0.06, Midi(notes[i]), 0.5, 0.4, 1);
+  Notes(b, 0, 0.06, {72, 76, 79, 84, 88}, 0.5, 0.4, 1);
   Sweep(b, 0, 300, 1200, 0.5, 0.15);
   return b;
 }
@@ -225,17 +232,37 @@ Buffer LineBoom() {
 
 Buffer Death() {
   Buffer b = Seconds(1.1);
-  const int notes[] = {67, 63, 60, 55};
-  for (int i = 0; i < 4; ++i) Tone(b, i * 0.16, Midi(notes[i]), 0.45, 0.5, 2);
+  Notes(b, 0, 0.16, {67, 63, 60, 55}, 0.45, 0.5, 2);
   Sweep(b, 0.6, 300, 70, 0.45, 0.4, true);
   return b;
 }
 
 Buffer Result() {
   Buffer b = Seconds(1.5);
-  const int notes[] = {67, 72, 76, 79};
-  for (int i = 0; i < 4; ++i) Tone(b, i * 0.12, Midi(notes[i]), 0.5, 0.45, 1);
-  for (int n : {72, 76, 79}) Tone(b, 0.5, Midi(n), 1.0, 0.3, 1);
+  Notes(b, 0, 0.12, {67, 72, 76, 79}, 0.5, 0.45, 1);
+  Notes(b, 0.5, 0, {72, 76, 79}, 1.0, 0.3, 1);
+  return b;
+}
+
+// The shield giving way: a bright crack of noise, then glassy shards falling apart (inharmonic
+// bell partials, each a little lower and later than the last).
+Buffer ShieldBreak() {
+  Buffer b = Seconds(0.6);
+  Noise noise;
+  NoiseBurst(b, 0, 0.12, 0.9, 0.95, 0.5, noise);
+  const double shards[][2] = {{3520, 0.0}, {2790, 0.03}, {2350, 0.07}, {1860, 0.12}, {1480, 0.18}};
+  for (const auto& [freq, at] : shards) Tone(b, at, freq, 0.35, 0.28, 1);
+  Sweep(b, 0, 900, 240, 0.3, 0.25);
+  return b;
+}
+
+// A stage level rising: a quick fanfare up a major arpeggio, landing on a held chord with a
+// shimmer over it.
+Buffer StageUp() {
+  Buffer b = Seconds(1.0);
+  Notes(b, 0, 0.07, {67, 71, 74, 79}, 0.3, 0.45, 2);
+  Notes(b, 0.28, 0, {79, 83, 86}, 0.7, 0.3, 1);
+  Sweep(b, 0.28, 2000, 4200, 0.5, 0.08);
   return b;
 }
 
@@ -287,6 +314,8 @@ int main(int argc, char** argv) {
   Write(out / "Effect/get_lineBoom.wav", LineBoom());
   Write(out / "Effect/death.wav", Death());
   Write(out / "Effect/result.wav", Result());
+  Write(out / "Effect/shield_break.wav", ShieldBreak());
+  Write(out / "Effect/stage_up.wav", StageUp());
   Write(out / "UI/btn_00.wav", Click(), 0.6);
   return 0;
 }
