@@ -26,7 +26,6 @@ void EffectBurst::OnEnable() {
 void EffectBurst::Update() {
   const float t = duration > 0 ? static_cast<float>((world().context().time.time - start_) / duration) : 1.0f;
   if (t >= 1) {
-    progress_ = 1;
     world().context().pools.Recycle(gameObject());  // from here on this object is inactive
     return;
   }
@@ -34,7 +33,6 @@ void EffectBurst::Update() {
 }
 
 void EffectBurst::Show(float t) {
-  progress_ = t;
   const float scale = scaleFrom + (scaleTo - scaleFrom) * t;
   gameObject()->SetLocalScale({scale, scale, scale});
   // Eased out: most of the fading comes late, so the burst is seen at its full strength first.

@@ -23,9 +23,6 @@ class EffectBurst : public rebound::Behaviour {
   // "duration" (seconds), "scaleFrom", "scaleTo".
   void Load(const rebound::Properties& props) override;
 
-  // How far the burst has run, 0 to 1.
-  float progress() const { return progress_; }
-
  private:
   void Show(float t);
 
@@ -35,7 +32,6 @@ class EffectBurst : public rebound::Behaviour {
   };
   std::vector<Faded> faded_;
   double start_ = 0;
-  float progress_ = 0;
 };
 
 }  // namespace game
