@@ -35,6 +35,7 @@ double ProcessCpuSeconds() {
 std::unique_ptr<Context> GameContext(const testing::TempFolder& data) {
   auto ctx = std::make_unique<Context>();
   ctx->log.SetEcho(false);
+  ctx->settings.LoadDefaults(std::string(REBOUND_ASSETS_DIR) + "/settings.json");  // the game reads them
   ctx->resources.AddRoot(REBOUND_ASSETS_DIR);
   ctx->resources.AddRoot(REBOUND_GENERATED_ASSETS_DIR);
   ctx->dataFolder = data.string();

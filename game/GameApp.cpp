@@ -9,6 +9,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameStarter.h"
 #include "game/gameplay/Billboard.h"
+#include "game/gameplay/EffectBurst.h"
 #include "game/gameplay/ItemComponent.h"
 #include "game/gameplay/LV0_RQChanger.h"
 #include "game/gameplay/ObjectComponent.h"
@@ -24,6 +25,7 @@ void RegisterGameComponents(rebound::ComponentRegistry& registry) {
   registry.Register<PlayerController>("PlayerController");
   registry.Register<Billboard>("Billboard");
   registry.Register<LV0_RQChanger>("LV0_RQChanger");
+  registry.Register<EffectBurst>("EffectBurst");
 }
 
 void InstallGame(rebound::Context& ctx) {

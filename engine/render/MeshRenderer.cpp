@@ -19,6 +19,9 @@ MeshKind MeshKindFromName(const std::string& name) {
   if (name == "sphere") return MeshKind::Sphere;
   if (name == "quad") return MeshKind::Quad;
   if (name == "cylinder") return MeshKind::Cylinder;
+  if (name == "capsule") return MeshKind::Capsule;
+  if (name == "star") return MeshKind::Star;
+  if (name == "torus") return MeshKind::Torus;
   return MeshKind::None;
 }
 

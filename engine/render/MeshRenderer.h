@@ -10,7 +10,12 @@
 
 namespace rebound {
 
-enum class MeshKind { None, Box, Sphere, Quad, Cylinder };
+// The built-in meshes, each centred on its object's origin: Box, a unit cube; Sphere, diameter 1;
+// Quad, 1 x 1 in the xy plane, facing -z; Cylinder and Capsule, diameter 1 and 2 high along y;
+// Star, five points 1 across in the xy plane, faceted and 0.44 deep; Torus, a ring 1 across in the
+// xy plane (its hole facing -z), its tube 0.3 thick.
+enum class MeshKind { None, Box, Sphere, Quad, Cylinder, Capsule, Star, Torus };
+constexpr int kMeshKindCount = 8;
 
 class MeshRenderer : public Component {
  public:

@@ -52,15 +52,19 @@ bool ShowsHeld(const GameObject* go) {
   return t && t->held && t->showsHeld && t->isActiveAndEnabled();
 }
 
-// Depth-first walk of the active hierarchy in draw order; a Canvas sets its subtree's order, and
-// a held control marks its subtree held.
+// Depth-first walk of the active hierarchy in draw order; a Canvas sets its subtree's order and
+// scene queue, and a held control marks its subtree held.
+struct TreeOrder {
+  int order = 0, sceneQueue = 0;
+};
+
 template <class Visit>
-void Walk(GameObject* go, int order, bool held, Visit& visit) {
+void Walk(GameObject* go, TreeOrder tree, bool held, Visit& visit) {
   if (!go || !go->activeInHierarchy()) return;
-  if (const Canvas* c = go->GetComponent<Canvas>()) order = c->sortingOrder;
+  if (const Canvas* c = go->GetComponent<Canvas>()) tree = {c->sortingOrder, c->sceneQueue};
   held = held || ShowsHeld(go);
-  visit(go, order, held);
-  for (size_t i = 0; i < go->childCount(); ++i) Walk(go->GetChild(i), order, held, visit);
+  visit(go, tree, held);
+  for (size_t i = 0; i < go->childCount(); ++i) Walk(go->GetChild(i), tree, held, visit);
 }
 
 struct Ordered {
@@ -68,15 +72,16 @@ struct Ordered {
   int order;
   size_t seq;
   bool held;
+  int sceneQueue;
 };
 
 template <class Pred>
 std::vector<Ordered> OrderedUi(Context& ctx, Pred&& keep) {
   std::vector<Ordered> out;
-  auto visit = [&](GameObject* go, int order, bool held) {
-    if (keep(go)) out.push_back({go, order, out.size(), held});
+  auto visit = [&](GameObject* go, TreeOrder tree, bool held) {
+    if (keep(go)) out.push_back({go, tree.order, out.size(), held, tree.sceneQueue});
   };
-  for (GameObject* root : ctx.world.RootObjects()) Walk(root, 0, false, visit);
+  for (GameObject* root : ctx.world.RootObjects()) Walk(root, TreeOrder{}, false, visit);
   std::stable_sort(out.begin(), out.end(),
                    [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
   return out;
@@ -110,7 +115,10 @@ UiRect TouchRect(const GameObject* go) {
 
 }  // namespace
 
-void Canvas::Load(const Properties& p) { sortingOrder = p.Int("sortingOrder", sortingOrder); }
+void Canvas::Load(const Properties& p) {
+  sortingOrder = p.Int("sortingOrder", sortingOrder);
+  sceneQueue = p.Int("sceneQueue", sceneQueue);
+}
 
 void RectTransform::Load(const Properties& p) {
   if (p.Has("anchor")) anchorMin = anchorMax = ReadVec2(p, "anchor", anchorMin);
@@ -294,7 +302,7 @@ void CollectUi(Context& ctx, std::vector<UiNode>& out) {
          const Label* l = go->GetComponent<Label>();
          return (s && s->isActiveAndEnabled()) || (l && l->isActiveAndEnabled());
        }))
-    out.push_back({o.go, RectOf(o.go), o.held});
+    out.push_back({o.go, RectOf(o.go), o.held, o.sceneQueue});
 }
 
 }  // namespace rebound

@@ -32,9 +32,14 @@ struct UiRect {
 };
 
 // The root of a UI tree. Trees with a higher sortingOrder draw over (and take taps before) lower.
+// A tree with a sceneQueue is drawn with the scene instead of over it: just before the scene's
+// draws of that render queue, after every lower queue's, so that the meshes drawn after it cover
+// it (a score painted on the floor, under the objects moving over it). 0 draws over the scene.
+// Taps reach its controls as any tree's.
 class Canvas : public Component {
  public:
   int sortingOrder = 0;
+  int sceneQueue = 0;
   void Load(const Properties& props) override;
 };
 
@@ -150,11 +155,13 @@ void InstallUiClickRouting(Context& ctx);
 // it back when the finger returns). It reads the frame's input, so a window's finger and a
 // script's "down X Y" hold controls alike.
 std::function<void(const Input&)> HeldControlTracking(Context& ctx);
-// Every UI node in draw order (back to front): objects with a Sprite or Label under a live tree.
+// Every UI node in draw order (back to front): objects with a Sprite or Label under a live tree,
+// with the sceneQueue of the tree they belong to.
 struct UiNode {
   GameObject* go;
   UiRect rect;
   bool held = false;  // it is, or is drawn under, a held control that shows it
+  int sceneQueue = 0;
 };
 void CollectUi(Context& ctx, std::vector<UiNode>& out);
 

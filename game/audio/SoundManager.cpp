@@ -12,7 +12,8 @@ using rebound::GameObject;
 using rebound::Ref;
 
 SoundManager::SoundManager()
-    : _effectNameLengh{"voice_011", "bounce", "get_shield", "get_boom", "get_lineBoom", "death", "result"} {}
+    : _effectNameLengh{"voice_011", "bounce", "get_shield",   "get_boom", "get_lineBoom",
+                       "death",     "result", "shield_break", "stage_up"} {}
 
 void SoundManager::Initialize() {
   if (_isInitialized) return;

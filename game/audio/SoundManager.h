@@ -1,4 +1,4 @@
-// Plays every sound of the game: the title jingle, the looping background music, seven effects
+// Plays every sound of the game: the title jingle, the looping background music, nine effects
 // and the UI click, each on an audio object spawned from a pool under the manager's own object.
 // One-shot objects are handed back and destroyed 0.5 s (game time) after their clip ends, so a
 // pitch set for one effect never carries over to the next. Muting silences the music in place
@@ -22,6 +22,11 @@ namespace game {
 class SoundManager : public Singleton::SB<SoundManager> {
  public:
   enum class SoundType { Logo = 0, Title = 1, BGM = 2, Effect = 3, Object = 4, Voice = 5, UI = 6, All = 7 };
+
+  // The effects after the first seven: the run's events that have a sound of their own beside
+  // the pick-ups' and the end's.
+  static constexpr int kEffectShieldBreak = 7;
+  static constexpr int kEffectStageUp = 8;
 
   SoundManager();
 
@@ -55,7 +60,7 @@ class SoundManager : public Singleton::SB<SoundManager> {
   // `_UIButtonSoundResource` by the game's naming, renamed for the same reason.
   const rebound::AudioClip* UIButtonSoundResource_ = nullptr;
   std::vector<const rebound::AudioClip*> _effectSoundResourceList;
-  std::array<std::string, 7> _effectNameLengh;
+  std::array<std::string, 9> _effectNameLengh;
   rebound::WaitForSeconds _delay{0.5f};
 
   rebound::GameObject* SpawnAudio(const char* name);

@@ -135,6 +135,10 @@ void GameManager::Init_Resource() {
   // The inactive copies made here are the effect's warm-up: its first line clear only activates
   // one. Nothing of it may show before that.
   pools.CreatePool(_resourceLineCleanerEffect, 2);
+  ResourceShieldBreakObj = res.LoadTemplate("Effects/ShieldBreak");
+  pools.CreatePool(ResourceShieldBreakObj, 2);
+  ResourcePlayerDeathObj = res.LoadTemplate("Effects/PlayerDeath");
+  pools.CreatePool(ResourcePlayerDeathObj, 1);
 }
 
 void GameManager::Init_Object() {
@@ -406,6 +410,7 @@ rebound::Task GameManager::RegenObject() {
 void GameManager::AddScore(int point) {
   _currentScore += point;
   if (UIManager* ui = UIManager::Instance()) ui->SetPlayScore(_currentScore);
+  const int previousStageLevel = CurrentStageLevel;
   CurrentStageLevel = _currentScore / _stageLevelInterval;
   world().context().trace.Emit("score").Int("score", _currentScore).Int("stage", CurrentStageLevel);
   if (_currentScore % 10 == 0) RegenItem();
@@ -416,11 +421,29 @@ void GameManager::AddScore(int point) {
     _currentMapStyleIndex = CurrentStageLevel;
     ShowMapStyle(_currentMapStyleIndex);
   }
+  if (CurrentStageLevel > previousStageLevel) StageUpDirection();
+}
+
+// The player counts stages from 1: the run opens on stage 1, and stage level 1 is "STAGE 2".
+void GameManager::StageUpDirection() {
+  PlayEffect(SoundManager::kEffectStageUp);
+  if (UIManager* ui = UIManager::Instance()) {
+    ui->OnStageCallout(CurrentStageLevel + 1);
+    ui->OnScreenFlash({1, 1, 0.85f, 0.3f});
+  }
+}
+
+void GameManager::DeathDirection() {
+  if (GameObject* player = _objectPlayer.Get())
+    world().context().pools.Spawn(ResourcePlayerDeathObj, Root_Player.Get(), player->position(),
+                                  Vec3(0, 0, 0));
+  if (UIManager* ui = UIManager::Instance()) ui->OnScreenFlash({1, 0.1f, 0.1f, 0.35f});
 }
 
 void GameManager::GameOver() {
   if (isGameOverDirection) return;
   PlayEffect(5);
+  DeathDirection();
   isGameOverDirection = true;
   StopTask("RegenObject");
   StopTask("ObjectGenerator");

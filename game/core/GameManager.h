@@ -93,6 +93,11 @@ class GameManager : public Singleton::SB<GameManager> {
   rebound::Task ObjectGenerator();
   rebound::Task RegenObject();
   rebound::Task LineClearDirection();
+  // The run's events felt: a stage level rising (its sound, the "STAGE N" callout and a flash of
+  // the field) and the character's end (a burst where it stops and a red flash). Sight and sound
+  // only: neither draws on the random source or touches the play.
+  void StageUpDirection();
+  void DeathDirection();
 
   void Update() override;
   void OnApplicationQuit() override;
@@ -116,6 +121,8 @@ class GameManager : public Singleton::SB<GameManager> {
   const rebound::Template* ResourcePlayerShieldObj = nullptr;
   const rebound::Template* _resourceLineCleanerObj = nullptr;
   const rebound::Template* _resourceLineCleanerEffect = nullptr;
+  const rebound::Template* ResourceShieldBreakObj = nullptr;  // the burst of a shield giving way
+  const rebound::Template* ResourcePlayerDeathObj = nullptr;  // the burst of the character's end
   std::vector<const rebound::Template*> _resourceItemList;
   std::vector<const rebound::Material*> _resourceMaterial_planeList;
   std::vector<const rebound::Material*> _resourceMaterial_MapTopList;

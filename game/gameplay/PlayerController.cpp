@@ -97,6 +97,7 @@ void PlayerController::OnTriggerEnter(rebound::Collider* other) {
   if (tag == "EnemyObject") {
     if (_onShield) {
       OnShield(false);
+      OnShieldBreak();
       if (auto* oc = go->GetComponent<ObjectComponent>()) oc->OnDestroyDirection();
     } else if (!_onPowerAttack && !_death) {
       gm->GameOver();
@@ -157,6 +158,13 @@ void PlayerController::OnShield(bool state) {
   if (state) PlayEffect(2);
   _onShield = state;
   if (GameObject* s = _shieldEffect.Get()) s->SetActive(state);
+}
+
+void PlayerController::OnShieldBreak() {
+  PlayEffect(SoundManager::kEffectShieldBreak);
+  if (GameManager* gm = GameManager::Instance())
+    world().context().pools.Spawn(gm->ResourceShieldBreakObj, gm->Root_Player.Get(), gameObject()->position(),
+                                  Vec3(0, 0, 0));
 }
 
 void PlayerController::PlayerPause() {

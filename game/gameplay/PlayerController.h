@@ -23,6 +23,9 @@ class PlayerController : public rebound::Behaviour {
   void OnPowerAttack(rebound::Vec3 position);
   rebound::Task PowerAttackDirection(rebound::Vec3 position);
   void OnShield(bool state);
+  // The shield giving way to an obstacle is felt: a sound of its own and a burst where the bubble
+  // was. Sight and sound only.
+  void OnShieldBreak();
   void PlayerPause();
 
   // The walls' kicks, impulses applied after the y velocity is cleared. The bottom wall pushes a

@@ -1,5 +1,7 @@
 #include "game/ui/UIManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@ namespace game {
 using rebound::Context;
 using rebound::GameObject;
 using rebound::Label;
+using rebound::Ref;
 using rebound::Sprite;
 
 namespace {
@@ -127,10 +130,23 @@ void UIManager::Init_UI() {
   Show(_popup_selection.Get(), true);
   _label_popupSelection_desc = LookupComponent<Label>(_popup_selection.Get(), "desc");
 
+  // The in-play score is painted on the playfield's floor (its canvas draws at the scene's queue
+  // 2000, the floor's materials at 1000), so obstacles and items falling through its digits stay
+  // in sight over them.
   _root_UI_PlayScoreBoard =
       rebound::Instantiate(ctx.world, ctx.resources.LoadTemplate("UI/UI_PlayScoreBoard"), self);
   if (!_root_UI_PlayScoreBoard) ctx.log.Error("UIManager: the template UI/UI_PlayScoreBoard did not load");
   _label_GamePlay_score = LookupComponent<Label>(_root_UI_PlayScoreBoard.Get(), "label_score");
+
+  _root_UI_RunEvents = rebound::Instantiate(ctx.world, ctx.resources.LoadTemplate("UI/UI_RunEvents"), self);
+  if (!_root_UI_RunEvents) ctx.log.Error("UIManager: the template UI/UI_RunEvents did not load");
+  _stageCallout = Lookup(_root_UI_RunEvents.Get(), "stage");
+  const char* calloutLabels[] = {"shadow", "text"};
+  for (size_t i = 0; i < _stageCalloutLabels.size(); ++i) {
+    Label* l = LookupComponent<Label>(_stageCallout.Get(), calloutLabels[i]);
+    _stageCalloutLabels[i] = {l, l ? l->fontSize : 0, l ? l->color.a : 1};
+  }
+  _screenFlash = LookupComponent<Sprite>(_root_UI_RunEvents.Get(), "flash");
 }
 
 void UIManager::SetButton() {
@@ -157,6 +173,8 @@ void UIManager::SetUIActivity() {
   Show(_popup_appRating.Get(), false);
   Show(_popup_selection.Get(), false);
   Show(_root_UI_PlayScoreBoard.Get(), false);
+  Show(_stageCallout.Get(), false);
+  if (Sprite* flash = _screenFlash.Get()) Show(flash->gameObject(), false);
 }
 
 void UIManager::OnTouch(GameObject* go) {
@@ -218,6 +236,10 @@ void UIManager::OnUI_Main(bool state) { Show(_root_Main.Get(), state); }
 void UIManager::OnUI_GamePlay(bool state) {
   Show(_root_UI_PlayScoreBoard.Get(), state);
   Show(_root_GamePlay.Get(), state);
+  if (!state) {
+    StopTask("StageCalloutDirection");
+    Show(_stageCallout.Get(), false);
+  }
 }
 void UIManager::OnUI_GameOver(bool state) { Show(_root_GameOver.Get(), state); }
 
@@ -264,6 +286,50 @@ void UIManager::OnPopupSelection(bool state, int type) {
   if (state && type == kSelectionCloudSave)
     if (Label* l = _label_popupSelection_desc.Get()) l->text = "SAVE THE DATA?";
   Show(_popup_selection.Get(), state);
+}
+
+void UIManager::OnStageCallout(int stage) {
+  for (const CalloutLabel& c : _stageCalloutLabels)
+    if (Label* l = c.label.Get()) l->text = "STAGE " + std::to_string(stage);
+  StopTask("StageCalloutDirection");
+  StartTask("StageCalloutDirection", StageCalloutDirection());
+}
+
+rebound::Task UIManager::StageCalloutDirection() {
+  const rebound::Time& time = world().context().time;
+  Show(_stageCallout.Get(), true);
+  constexpr float kPopSeconds = 0.15f, kFadeSeconds = 0.3f;
+  for (float t = 0; t < kStageCalloutSeconds; t += time.deltaTime) {
+    // In at 1.3 times its size, settling in its first 0.15 s; out fading over its last 0.3 s.
+    const float size = t < kPopSeconds ? 1.3f - 0.3f * t / kPopSeconds : 1.0f;
+    const float opacity = std::clamp((kStageCalloutSeconds - t) / kFadeSeconds, 0.0f, 1.0f);
+    for (const CalloutLabel& c : _stageCalloutLabels)
+      if (Label* l = c.label.Get()) {
+        l->fontSize = std::round(c.fontSize * size);
+        l->color.a = c.alpha * opacity;
+      }
+    co_await rebound::NextFrame();
+  }
+  Show(_stageCallout.Get(), false);
+}
+
+void UIManager::OnScreenFlash(rebound::Color color) {
+  StopTask("ScreenFlashDirection");
+  StartTask("ScreenFlashDirection", ScreenFlashDirection(color));
+}
+
+rebound::Task UIManager::ScreenFlashDirection(rebound::Color color) {
+  const rebound::Time& time = world().context().time;
+  Sprite* flash = _screenFlash.Get();
+  if (!flash) co_return;
+  const Ref<Sprite> sprite = flash;
+  Show(flash->gameObject(), true);
+  for (float t = 0; t < kScreenFlashSeconds && sprite; t += time.deltaTime) {
+    const float left = 1 - t / kScreenFlashSeconds;
+    sprite->color = {color.r, color.g, color.b, color.a * left * left};
+    co_await rebound::NextFrame();
+  }
+  if (sprite) Show(sprite->gameObject(), false);
 }
 
 }  // namespace game

@@ -5,10 +5,12 @@
 // score), and keeps the mute icons in step with the stored setting.
 // It holds no game logic: GameManager, SoundManager and DataManager carry out the actions.
 #pragma once
+#include <array>
 #include <string>
 
 #include "engine/base/Ref.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Task.h"
 #include "engine/ui/Widgets.h"
 #include "game/core/Singleton.h"
 
@@ -48,6 +50,17 @@ class UIManager : public Singleton::SB<UIManager> {
   void OnPopupAlert(bool state, const std::string& desc);
   void OnPopupSelection(bool state, int type);
 
+  // The run's callouts over the field (from "UI/UI_RunEvents"): "STAGE N" for about a second as a
+  // stage level rises, popping in and fading out (gone at once when the run's screen closes); and
+  // a flash of the whole screen in `color` fading out over a third of a second, under the board
+  // and the popups.
+  static constexpr float kStageCalloutSeconds = 1.1f;
+  static constexpr float kScreenFlashSeconds = 0.35f;
+  void OnStageCallout(int stage);
+  void OnScreenFlash(rebound::Color color);
+  rebound::Task StageCalloutDirection();
+  rebound::Task ScreenFlashDirection(rebound::Color color);
+
   bool isInitialized = false;
 
   // Read by tests and the game's own checks; the scene owns the objects.
@@ -70,6 +83,9 @@ class UIManager : public Singleton::SB<UIManager> {
   rebound::Label* label_GamePlay_score() const { return _label_GamePlay_score.Get(); }
   rebound::Label* label_GameOver_score() const { return _label_GameOver_score.Get(); }
   rebound::Label* label_popup_Alert_desc() const { return _label_popup_Alert_desc.Get(); }
+  rebound::GameObject* stageCallout() const { return _stageCallout.Get(); }
+  rebound::Label* label_stageCallout() const { return _stageCalloutLabels[1].label.Get(); }
+  rebound::Sprite* screenFlash() const { return _screenFlash.Get(); }
 
  private:
   rebound::Ref<rebound::GameObject> _root_UI;
@@ -91,6 +107,15 @@ class UIManager : public Singleton::SB<UIManager> {
   rebound::Ref<rebound::Label> _label_GamePlay_score;
   rebound::Ref<rebound::Label> _label_GameOver_score;
   rebound::Ref<rebound::Label> _label_popup_Alert_desc;
+  rebound::Ref<rebound::GameObject> _root_UI_RunEvents;
+  rebound::Ref<rebound::GameObject> _stageCallout;
+  // Its shadow and its text, each with the size and opacity the template gives it.
+  struct CalloutLabel {
+    rebound::Ref<rebound::Label> label;
+    float fontSize = 0, alpha = 1;
+  };
+  std::array<CalloutLabel, 2> _stageCalloutLabels;
+  rebound::Ref<rebound::Sprite> _screenFlash;
 };
 
 }  // namespace game

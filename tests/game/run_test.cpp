@@ -434,7 +434,8 @@ TEST(DeterminismTest, TheSameSeedAndInputGiveTheSameTrace) {
 
 // The play itself, pinned: the bot's run over 120 s hashes to the value recorded when the physics
 // was last changed on purpose. Engine work that should leave the play alone (speed-ups, new
-// physics options at their defaults) must keep it; a change of play records the new value here.
+// physics options at their defaults) must keep it; a change of play records the new value here,
+// and so does a new sound of the run (its trace line), as the stage_up clip last did.
 TEST(DeterminismTest, TheBotsRunGivesTheRecordedTrace) {
   struct Run : GameTest {
     // Online on every machine: the ad configuration's lines (the null geo-IP backend's error)
@@ -458,7 +459,7 @@ TEST(DeterminismTest, TheBotsRunGivesTheRecordedTrace) {
   EXPECT_GT(rebound::testing::EventTimes(text, "obstacle").size(), 40u)
       << "a run long enough to pile obstacles up";
   EXPECT_GT(rebound::testing::EventTimes(text, "contact").size(), 50u);
-  EXPECT_EQ(h, 0x475abdf1647984e4ull)
+  EXPECT_EQ(h, 0x2867c0f8952749bcull)
       << std::hex << "the trace hashes to 0x" << h << " over " << std::dec << text.size() << " bytes";
 }
 

@@ -20,7 +20,9 @@
 #include "engine/ui/Widgets.h"
 #include "game/GameApp.h"
 #include "game/boot/LoadingScreenManager.h"
+#include "game/core/GameManager.h"
 #include "game/data/DataManager.h"
+#include "game/gameplay/PlayerController.h"
 #include "game/ui/UIManager.h"
 #include "support/PresentationFixture.h"
 #include "support/TempFolder.h"
@@ -71,6 +73,15 @@ class RenderTest : public PresentationTest {
     renderer->Render();
     return renderer->ReadFrame();
   }
+  // The real game, a run just started from its title screen.
+  game::GameManager* StartRun() {
+    game::StartGame(ctx, game::FirstScene::Main);
+    Frames(5);
+    game::GameManager* gm = game::GameManager::Instance();
+    gm->Touch_GameStart();
+    Frames(2);
+    return gm;
+  }
   GlesRenderer* const renderer;
 };
 
@@ -109,8 +120,15 @@ TEST_F(RenderTest, OpaqueMeshesHideWhatIsBehindTheirNearSide) {
     const char* name;
     MeshKind kind;
     Vec3 scale, euler;
+    Vec3 at{0, 0, 0};  // the mesh's place; the marker stays at the origin
   };
   const Case cases[] = {
+      {"capsule", MeshKind::Capsule, {3, 3, 3}, {25, 35, 0}},
+      {"mirrored capsule", MeshKind::Capsule, {-3, 3, 3}, {25, 35, 0}},
+      {"star", MeshKind::Star, {3, 3, 3}, {25, 35, 0}},
+      {"mirrored star", MeshKind::Star, {3, 3, -3}, {25, 35, 0}},
+      {"torus, round its tube", MeshKind::Torus, {3, 3, 3}, {0, 0, 0}, {-1.05f, 0, 0}},
+      {"mirrored torus", MeshKind::Torus, {-3, 3, 3}, {0, 0, 0}, {1.05f, 0, 0}},
       {"box", MeshKind::Box, {3, 3, 3}, {25, 35, 0}},
       {"mirrored box", MeshKind::Box, {-3, 3, 3}, {25, 35, 0}},
       {"sphere", MeshKind::Sphere, {3, 3, 3}, {25, 35, 0}},
@@ -125,8 +143,9 @@ TEST_F(RenderTest, OpaqueMeshesHideWhatIsBehindTheirNearSide) {
     ctx.world.DestroyAll();
     ctx.world.Reclaim();
     AddCamera(kBackground);
-    AddMesh("marker", MeshKind::Box, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, kBlue);
-    const Vec3 at = c.kind == MeshKind::Quad ? Vec3{0, 0, -1} : Vec3{0, 0, 0};
+    const float marker = c.kind == MeshKind::Torus ? 0.3f : 0.5f;  // within the torus's tube
+    AddMesh("marker", MeshKind::Box, {0, 0, 0}, {marker, marker, marker}, kBlue);
+    const Vec3 at = c.kind == MeshKind::Quad ? Vec3{0, 0, -1} : c.at;
     AddMesh("mesh", c.kind, at, c.scale, kRed)->gameObject()->SetLocalEulerAngles(c.euler);
     EXPECT_TRUE(Near(Frame().At(360, 640), kRed));
   }
@@ -142,6 +161,31 @@ TEST_F(RenderTest, RenderQueueDecidesWhatIsOnTop) {
   b->SetEnabled(false);
   a->gameObject()->SetActive(false);
   EXPECT_TRUE(Near(Frame().At(360, 640), kBackground));
+}
+
+// A UI tree drawn with the scene at a queue: over the meshes of lower queues, under those of its
+// own queue and higher, nearer or not; a tree without one stays over everything.
+TEST_F(RenderTest, ACanvasWithASceneQueueDrawsBetweenTheQueues) {
+  constexpr Color kGreen{0.1f, 0.8f, 0.2f, 1};
+  AddCamera(kBackground);
+  AddMesh("floor", MeshKind::Quad, {0, 0, 2}, {6, 6, 1}, kRed, 1000);
+  AddMesh("object", MeshKind::Box, {0, 0, 0}, {1, 1, 1}, kGreen);  // queue 2000, over the centre only
+  GameObject* root = ctx.world.CreateObject("canvas");
+  Canvas* canvas = root->AddComponent<Canvas>();
+  AddSprite(kBlue, 260, 540, 200, 200)->SetParent(root, false);  // around the centre, over the floor
+  struct Case {
+    int sceneQueue;
+    Color centre, beside;
+  };
+  for (const Case& c : {Case{500, kGreen, kRed}, Case{1000, kGreen, kRed}, Case{1001, kGreen, kBlue},
+                        Case{2000, kGreen, kBlue}, Case{2001, kBlue, kBlue}, Case{0, kBlue, kBlue}}) {
+    SCOPED_TRACE(c.sceneQueue);
+    canvas->sceneQueue = c.sceneQueue;
+    const Image img = Frame();
+    EXPECT_TRUE(Near(img.At(360, 640), c.centre));
+    EXPECT_TRUE(Near(img.At(270, 550), c.beside));
+    EXPECT_TRUE(Near(img.At(360, 900), kRed)) << "the floor outside the sprite";
+  }
 }
 
 TEST_F(RenderTest, ScreenshotIsTopDownPng) {
@@ -449,6 +493,138 @@ TEST_F(ScriptedGameTest, PopupsHideWhatIsBehindThemAndCutNoButton) {
   ui->OnPopupAppRating(true);
   Frames(1);
   check("Popup_AppRating", ui->root_GameOver());
+}
+
+// The big in-play score is painted on the floor: an obstacle falling through its digits shows
+// over them, wherever they are inked.
+TEST_F(RenderTest, ObstaclesShowOverTheInPlayScore) {
+  game::GameManager* gm = StartRun();
+  const UiRect r = RectOf(game::UIManager::Instance()->label_GamePlay_score()->gameObject());
+  auto white = [](const uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; };
+  std::vector<std::pair<int, int>> ink;
+  Image img = Frame();
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
+      if (white(img.At(x, y))) ink.emplace_back(x, y);
+  ASSERT_GT(ink.size(), 500u) << "the score's 0 is inked";
+  // An obstacle five times its size where the digit is (the camera sees y = 12.5 at its height).
+  GameObject* obstacle =
+      ctx.pools.Spawn(gm->_resourceEnemyObject, gm->Root_Enemy.Get(), Vec3(0, 12.5f, 0), Vec3(0, 180, 0));
+  ASSERT_NE(obstacle, nullptr);
+  obstacle->SetLocalScale({5, 5, 5});
+  img = Frame();
+  int covered = 0;
+  for (const auto& [x, y] : ink) {
+    const uint8_t* p = img.At(x, y);
+    covered += p[0] > p[1] + 15 && p[0] > p[2] + 15;  // its shell's red, or its core's in shadow
+  }
+  EXPECT_EQ(covered, static_cast<int>(ink.size())) << "of the digit's inked pixels, the obstacle's red hides";
+}
+
+// The stage callout as the player sees it: its gold letters over the field as the level rises,
+// and none a little over a second later.
+TEST_F(RenderTest, TheStageCalloutShowsOverTheFieldForAboutASecond) {
+  game::GameManager* gm = StartRun();
+  gm->PC_->_onPowerAttack = true;  // no obstacle ends the run
+  gm->_currentScore = 19;
+  for (int i = 0; i < 600 && gm->_currentScore < 20; ++i) Frames(1);
+  ASSERT_EQ(gm->CurrentStageLevel, 1);
+  const UiRect r = RectOf(game::UIManager::Instance()->label_stageCallout()->gameObject());
+  auto gold = [&](const Image& img) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+        const uint8_t* p = img.At(x, y);
+        n += p[0] > 200 && p[1] > 160 && p[1] < 235 && p[2] < 120;
+      }
+    return n;
+  };
+  Frames(12);  // past the flash and the pop
+  EXPECT_GT(gold(Frame()), 2000) << "STAGE 2 in gold";
+  Frames(60);
+  EXPECT_EQ(gold(Frame()), 0);
+}
+
+// The three items side by side in a run, each drawn over two backgrounds: what changes with the
+// background says how much of each pixel the item covers. Their silhouettes differ (any two
+// overlap by well under their union), each is shaded (light and shadow across it) and its
+// outline is smooth (the pixels along it are partly covered, as a window's multisampling
+// draws them).
+TEST_F(RenderTest, ItemsDifferInShapeAndAreShadedWithSmoothEdges) {
+  game::GameManager* gm = StartRun();
+  gm->Root_Environment->SetActive(false);  // the camera's background behind them
+  constexpr int kHalf = 60, kSide = 2 * kHalf;
+  const float lanes[3] = {-2.2f, 0, 2.2f};
+  std::vector<GameObject*> items;
+  for (size_t i = 0; i < 3; ++i)
+    items.push_back(ctx.pools.Spawn(gm->_resourceItemList[i], gm->Root_Enemy.Get(), Vec3(lanes[i], 9.5f, 0),
+                                    Vec3(0, 0, 0)));
+  Camera* cam = Camera::main(ctx.world);
+  cam->background = {0, 0, 0, 1};
+  const Image black = Frame();
+  cam->background = {1, 1, 1, 1};
+  const Image white = Frame();
+  // Over black a pixel is coverage x colour; over white that plus what is left uncovered.
+  struct Measured {
+    std::vector<float> cover;  // kSide x kSide around the item's middle
+    float lightest = 0, darkest = 255, smoothEdge = 0;
+    Color mean{0, 0, 0, 0};
+  };
+  std::vector<Measured> measured;
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(items[i]->name());
+    // Where the camera sees the item's middle (the camera at y = 6.5 sees 9.8 units either side
+    // of its centre line at z = 0, over 640 pixels).
+    const int cx = static_cast<int>(std::lround(360 + lanes[i] / 9.815f * 640));
+    const int cy = static_cast<int>(std::lround(640 - (9.5f - 6.5f) / 9.815f * 640));
+    Measured m;
+    m.cover.resize(kSide * kSide);
+    int covered = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const uint8_t* b = black.At(cx - kHalf + x, cy - kHalf + y);
+        const uint8_t* w = white.At(cx - kHalf + x, cy - kHalf + y);
+        const float cover = 1 - ((w[0] - b[0]) + (w[1] - b[1]) + (w[2] - b[2])) / (3 * 255.0f);
+        m.cover[static_cast<size_t>(y * kSide + x)] = cover;
+        if (cover > 0.99f) {
+          const float luma = 0.3f * b[0] + 0.59f * b[1] + 0.11f * b[2];
+          m.lightest = std::max(m.lightest, luma), m.darkest = std::min(m.darkest, luma);
+          m.mean = {m.mean.r + b[0], m.mean.g + b[1], m.mean.b + b[2], 0};
+          ++covered;
+        }
+      }
+    ASSERT_GT(covered, 400) << "the item is drawn where expected";
+    m.mean = {m.mean.r / covered, m.mean.g / covered, m.mean.b / covered, 1};
+    // The outline's length in pixels (those of the half-covered silhouette with a neighbour
+    // outside it) against the pixels only partly covered, which a jagged outline has none of.
+    int edge = 0, partial = 0;
+    auto inside = [&](int x, int y) { return m.cover[static_cast<size_t>(y * kSide + x)] > 0.5f; };
+    for (int y = 1; y + 1 < kSide; ++y)
+      for (int x = 1; x + 1 < kSide; ++x) {
+        const float c = m.cover[static_cast<size_t>(y * kSide + x)];
+        partial += c > 0.05f && c < 0.95f;
+        edge +=
+            inside(x, y) && !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1));
+      }
+    m.smoothEdge = edge ? static_cast<float>(partial) / static_cast<float>(edge) : 0;
+    EXPECT_GT(m.lightest - m.darkest, 50) << "lit: light and shadow across the item";
+    EXPECT_GT(m.smoothEdge, 0.6f) << "of the outline's pixels, partly covered";
+    measured.push_back(std::move(m));
+  }
+  ASSERT_EQ(measured.size(), 3u);
+  for (size_t i = 0; i < 3; ++i)
+    for (size_t j = i + 1; j < 3; ++j) {
+      SCOPED_TRACE(items[i]->name() + " and " + items[j]->name());
+      int both = 0, either = 0;
+      for (size_t k = 0; k < measured[i].cover.size(); ++k) {
+        const bool a = measured[i].cover[k] > 0.5f, b = measured[j].cover[k] > 0.5f;
+        both += a && b;
+        either += a || b;
+      }
+      EXPECT_LT(static_cast<float>(both) / static_cast<float>(either), 0.6f) << "their silhouettes differ";
+      const Color a = measured[i].mean, b = measured[j].mean;
+      EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 90) << "and their colours";
+    }
 }
 
 // The desktop networks' house ads in an offscreen frame of the title screen: the banner across

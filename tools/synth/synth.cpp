@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,14 @@ void Tone(Buffer& b, double start, double freq, double length, double gain, int 
   }
 }
 
+// Notes one after another, `step` seconds apart from `start`, each `length` long (a step of 0
+// sounds them together, as a chord).
+void Notes(Buffer& b, double start, double step, std::initializer_list<int> notes, double length, double gain,
+           int timbre) {
+  int i = 0;
+  for (int n : notes) Tone(b, start + i++ * step, Midi(n), length, gain, timbre);
+}
+
 void Sweep(Buffer& b, double start, double f0, double f1, double length, double gain, bool square = false) {
   double phase = 0;
   const int n = static_cast<int>(length * kRate), s0 = static_cast<int>(start * kRate);
@@ -98,6 +107,33 @@ void NoiseBurst(Buffer& b, double start, double length, double gain, double brig
   }
 }
 
+// Loudness for a loop that plays under the effects at a fifth of their volume: a compressor
+// (its envelope carried round the loop once first, so the seam sees the level it would in
+// play) pulls the loud beats down towards the quiet ones, then a soft clipper rounds the peaks
+// that are left. Without it the loop's peaks, set by the kick and the chord starts, stand 18 dB
+// over its body, and at the music's volume the body is lost under the effects.
+void MasterLoop(Buffer& b) {
+  double peak = 1e-9;
+  for (double v : b) peak = std::max(peak, std::fabs(v));
+  for (double& v : b) v /= peak;
+  const double attack = 1 - std::exp(-1.0 / (0.01 * kRate)), release = 1 - std::exp(-1.0 / (0.2 * kRate));
+  const double threshold = 0.05, ratio = 6;
+  double env = 0;
+  Buffer out(b.size());
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < b.size(); ++i) {
+      const double power = b[i] * b[i];  // the level is the signal's power, not its waveform
+      env += (power > env ? attack : release) * (power - env);
+      const double level = std::sqrt(env);
+      const double gain = level > threshold ? std::pow(threshold / level, 1 - 1 / ratio) : 1.0;
+      out[i] = b[i] * gain;
+    }
+  peak = 1e-9;
+  for (double v : out) peak = std::max(peak, std::fabs(v));
+  constexpr double kDrive = 2.5;
+  for (size_t i = 0; i < b.size(); ++i) b[i] = std::tanh(kDrive * out[i] / peak) / std::tanh(kDrive);
+}
+
 void Write(const std::filesystem::path& path, Buffer b, double peak = 0.85) {
   double max = 1e-9;
   for (double v : b) max = std::max(max, std::fabs(v));
@@ -120,9 +156,8 @@ Buffer Seconds(double s) { return Buffer(static_cast<size_t>(s * kRate), 0.0); }
 // A bright rising arpeggio over a major chord, ending on a held bell chord.
 Buffer TitleJingle() {
   Buffer b = Seconds(2.4);
-  const int notes[] = {60, 64, 67, 72, 76, 79};
-  for (int i = 0; i < 6; ++i) Tone(b, i * 0.11, Midi(notes[i]), 0.6, 0.5, 1);
-  for (int n : {72, 76, 79, 84}) Tone(b, 0.7, Midi(n), 1.7, 0.35, 1);
+  Notes(b, 0, 0.11, {60, 64, 67, 72, 76, 79}, 0.6, 0.5, 1);
+  Notes(b, 0.7, 0, {72, 76, 79, 84}, 1.7, 0.35, 1);
   Tone(b, 0.7, Midi(48), 1.6, 0.5, 2);
   return b;
 }
@@ -141,7 +176,7 @@ Buffer MusicLoop() {
     const double t0 = bar * 4 * beat;
     Tone(b, t0, Midi(roots[c]), 1.9, 0.55, 2, true);
     Tone(b, t0 + 2 * beat, Midi(roots[c] + 12), 0.9, 0.35, 2, true);
-    for (int n : chords[c]) Tone(b, t0, Midi(n), 4 * beat, 0.10, 3, true);
+    for (int n : chords[c]) Tone(b, t0, Midi(n), 4 * beat, 0.16, 3, true);
     for (int step = 0; step < 8; ++step) {
       const int n = chords[c][step % 3] + (step >= 4 ? 12 : 0);
       Tone(b, t0 + step * beat / 2, Midi(n), 0.35, 0.16, 1, true);
@@ -152,7 +187,7 @@ Buffer MusicLoop() {
     for (int k = 0; k < 4; ++k) {  // soft kick on every beat, tick on the off-beats
       const double tb = t0 + k * beat;
       Buffer kick = Seconds(0.2);
-      Sweep(kick, 0, 110, 45, 0.2, 0.5);
+      Sweep(kick, 0, 110, 45, 0.2, 0.4);
       for (size_t i = 0; i < kick.size(); ++i) b[(static_cast<size_t>(tb * kRate) + i) % b.size()] += kick[i];
       Buffer tick = Seconds(0.05);
       NoiseBurst(tick, 0, 0.05, 0.12, 0.9, 0.6, noise);
@@ -160,6 +195,7 @@ Buffer MusicLoop() {
         b[(static_cast<size_t>((tb + beat / 2) * kRate) + i) % b.size()] += tick[i];
     }
   }
+  MasterLoop(b);
   return b;
 }
 
@@ -172,8 +208,7 @@ Buffer Bounce() {
 
 Buffer Shield() {
   Buffer b = Seconds(0.8);
-  const int notes[] = {72, 76, 79, 84, 88};
-  for (int i = 0; i < 5; ++i) Tone(b, i * 0.06, Midi(notes[i]), 0.5, 0.4, 1);
+  Notes(b, 0, 0.06, {72, 76, 79, 84, 88}, 0.5, 0.4, 1);
   Sweep(b, 0, 300, 1200, 0.5, 0.15);
   return b;
 }
@@ -197,17 +232,37 @@ Buffer LineBoom() {
 
 Buffer Death() {
   Buffer b = Seconds(1.1);
-  const int notes[] = {67, 63, 60, 55};
-  for (int i = 0; i < 4; ++i) Tone(b, i * 0.16, Midi(notes[i]), 0.45, 0.5, 2);
+  Notes(b, 0, 0.16, {67, 63, 60, 55}, 0.45, 0.5, 2);
   Sweep(b, 0.6, 300, 70, 0.45, 0.4, true);
   return b;
 }
 
 Buffer Result() {
   Buffer b = Seconds(1.5);
-  const int notes[] = {67, 72, 76, 79};
-  for (int i = 0; i < 4; ++i) Tone(b, i * 0.12, Midi(notes[i]), 0.5, 0.45, 1);
-  for (int n : {72, 76, 79}) Tone(b, 0.5, Midi(n), 1.0, 0.3, 1);
+  Notes(b, 0, 0.12, {67, 72, 76, 79}, 0.5, 0.45, 1);
+  Notes(b, 0.5, 0, {72, 76, 79}, 1.0, 0.3, 1);
+  return b;
+}
+
+// The shield giving way: a bright crack of noise, then glassy shards falling apart (inharmonic
+// bell partials, each a little lower and later than the last).
+Buffer ShieldBreak() {
+  Buffer b = Seconds(0.6);
+  Noise noise;
+  NoiseBurst(b, 0, 0.12, 0.9, 0.95, 0.5, noise);
+  const double shards[][2] = {{3520, 0.0}, {2790, 0.03}, {2350, 0.07}, {1860, 0.12}, {1480, 0.18}};
+  for (const auto& [freq, at] : shards) Tone(b, at, freq, 0.35, 0.28, 1);
+  Sweep(b, 0, 900, 240, 0.3, 0.25);
+  return b;
+}
+
+// A stage level rising: a quick fanfare up a major arpeggio, landing on a held chord with a
+// shimmer over it.
+Buffer StageUp() {
+  Buffer b = Seconds(1.0);
+  Notes(b, 0, 0.07, {67, 71, 74, 79}, 0.3, 0.45, 2);
+  Notes(b, 0.28, 0, {79, 83, 86}, 0.7, 0.3, 1);
+  Sweep(b, 0.28, 2000, 4200, 0.5, 0.08);
   return b;
 }
 
@@ -251,7 +306,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path out = std::filesystem::path(argv[1]) / "Sounds";
   Write(out / "Title/title_01.wav", TitleJingle());
-  Write(out / "BGM/Llena_de_Plena.wav", MusicLoop(), 0.8);
+  Write(out / "BGM/Llena_de_Plena.wav", MusicLoop(), 0.95);
   Write(out / "Effect/voice_011.wav", Voice());
   Write(out / "Effect/bounce.wav", Bounce(), 0.7);
   Write(out / "Effect/get_shield.wav", Shield());
@@ -259,6 +314,8 @@ int main(int argc, char** argv) {
   Write(out / "Effect/get_lineBoom.wav", LineBoom());
   Write(out / "Effect/death.wav", Death());
   Write(out / "Effect/result.wav", Result());
+  Write(out / "Effect/shield_break.wav", ShieldBreak());
+  Write(out / "Effect/stage_up.wav", StageUp());
   Write(out / "UI/btn_00.wav", Click(), 0.6);
   return 0;
 }

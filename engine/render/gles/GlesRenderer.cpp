@@ -117,9 +117,13 @@ void GlesRenderer::Impl::RenderFrame() {
   glViewport(v.x, v.y, v.w, v.h);
   glEnable(GL_SCISSOR_TEST);
   glScissor(v.x, v.y, v.w, v.h);
-  scene.Draw(ctx, programs, meshes, textures);
-  ui.Draw(ctx, programs, meshes, textures, static_cast<float>(v.h) / kCanvasHeight);
+  const float pixel = static_cast<float>(v.h) / kCanvasHeight;
+  ui.Collect(ctx);
+  scene.Draw(ctx, programs, meshes, textures, ui.sceneQueues(),
+             [&](int queue) { ui.Draw(programs, meshes, textures, pixel, queue); });
+  ui.Draw(programs, meshes, textures, pixel, 0);
   glDisable(GL_SCISSOR_TEST);
+  surface.Resolve();
   textures.EndFrame();
 }
 
@@ -157,7 +161,7 @@ void GlesRenderer::ReadFrame(Image& img) const {
   img.width = v.w;
   img.height = v.h;
   img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, impl_->surface.framebuffer());
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->surface.readFramebuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(v.x, v.y, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
   // GL rows are bottom-up: swap them in place, a row at a time.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -32,6 +33,20 @@ void BuildBox(std::vector<Vertex>& v, std::vector<uint16_t>& i) {
   AddQuadFace(v, i, {0, -h, 0}, {h, 0, 0}, {0, 0, -h}, {0, -1, 0});
 }
 
+// Stitches `rows` rings of segs + 1 vertices each, listed from one pole to the other, into
+// triangles. Each cell is two triangles; at the poles one of them has two corners on the pole and
+// no area, and is left out (it would still cost the rasteriser its set-up).
+void StitchPoleToPole(std::vector<uint16_t>& idx, int rows, int segs) {
+  for (int r = 0; r + 1 < rows; ++r)
+    for (int s = 0; s < segs; ++s) {
+      const auto a = static_cast<uint16_t>(r * (segs + 1) + s), b = static_cast<uint16_t>(a + segs + 1);
+      if (r != 0)
+        for (uint16_t k : {a, b, static_cast<uint16_t>(a + 1)}) idx.push_back(k);
+      if (r != rows - 2)
+        for (uint16_t k : {static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(b + 1)}) idx.push_back(k);
+    }
+}
+
 void BuildSphere(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
   const int rings = 16, segs = 24;
   for (int r = 0; r <= rings; ++r) {
@@ -43,16 +58,7 @@ void BuildSphere(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
                    1 - static_cast<float>(r) / rings});
     }
   }
-  // Each cell is two triangles; at the poles one of them has two corners on the pole and no area,
-  // and is left out (it would still cost the rasteriser its set-up).
-  for (int r = 0; r < rings; ++r)
-    for (int s = 0; s < segs; ++s) {
-      const auto a = static_cast<uint16_t>(r * (segs + 1) + s), b = static_cast<uint16_t>(a + segs + 1);
-      if (r != 0)
-        for (uint16_t k : {a, b, static_cast<uint16_t>(a + 1)}) idx.push_back(k);
-      if (r != rings - 1)
-        for (uint16_t k : {static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(b + 1)}) idx.push_back(k);
-    }
+  StitchPoleToPole(idx, rings + 1, segs);
 }
 
 void BuildCylinder(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
@@ -76,6 +82,86 @@ void BuildCylinder(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
     for (int s = 0; s < segs; ++s)
       for (int k : {0, y < 0 ? s + 2 : s + 1, y < 0 ? s + 1 : s + 2})
         idx.push_back(static_cast<uint16_t>(centre + k));
+  }
+}
+
+// A capsule along y: a cylinder of radius 0.5 from y = -0.5 to 0.5 closed by two half spheres,
+// 2 high in all. The normals are the sphere's at the caps and the side's between, so the light
+// runs over it without a seam.
+void BuildCapsule(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
+  const int rings = 8, segs = 24;  // rings per half sphere
+  const int rows = 2 * (rings + 1);
+  for (int row = 0; row < rows; ++row) {
+    const bool top = row <= rings;
+    const float phi = 1.57079633f * (top ? row : row - 1) / rings;  // 0 at the top pole, pi at the bottom
+    const float ny = std::cos(phi), ring = std::sin(phi), y = ny * 0.5f + (top ? 0.5f : -0.5f);
+    for (int s = 0; s <= segs; ++s) {
+      const float th = 2 * 3.14159265f * s / segs;
+      const float nx = ring * std::cos(th), nz = ring * std::sin(th);
+      v.push_back({nx * 0.5f, y, nz * 0.5f, nx, ny, nz, static_cast<float>(s) / segs, 1 - (1 - y) / 2});
+    }
+  }
+  StitchPoleToPole(idx, rows, segs);
+}
+
+// A five-pointed star 1 across (point to opposite notch), faceted: each side a low pyramid from its
+// rim of points and notches up to a centre 0.22 out of the plane, every facet with its own normal,
+// so that the light picks the facets out one by one.
+void BuildStar(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
+  const int rim = 10;
+  const float outer = 0.5f, inner = 0.21f, height = 0.22f;
+  auto corner = [&](int i) {
+    const float th = 1.57079633f + 3.14159265f * static_cast<float>(i) / (rim / 2);
+    const float r = i % 2 ? inner : outer;
+    return Vec3{r * std::cos(th), r * std::sin(th), 0};
+  };
+  for (float side : {-1.0f, 1.0f}) {
+    const Vec3 apex{0, 0, side * height};
+    for (int i = 0; i < rim; ++i) {
+      const Vec3 a = corner(i), b = corner((i + 1) % rim);
+      Vec3 n = Cross(b - a, apex - a);
+      if (Dot(n, apex) < 0) n = -n;  // away from the star's middle plane
+      n = n / n.Length();
+      const auto base = static_cast<uint16_t>(v.size());
+      for (const Vec3& p : {a, b, apex}) v.push_back({p.x, p.y, p.z, n.x, n.y, n.z, 0.5f + p.x, 0.5f + p.y});
+      for (int k = 0; k < 3; ++k) idx.push_back(static_cast<uint16_t>(base + k));
+    }
+  }
+}
+
+// A torus in the xy plane: the ring's middle 0.35 from the centre, the tube 0.15 round.
+void BuildTorus(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
+  const int around = 36, tube = 16;
+  const float ringRadius = 0.35f, tubeRadius = 0.15f;
+  for (int i = 0; i <= around; ++i) {
+    const float th = 2 * 3.14159265f * i / around, cx = std::cos(th), cy = std::sin(th);
+    for (int j = 0; j <= tube; ++j) {
+      const float ph = 2 * 3.14159265f * j / tube, out = std::cos(ph), nz = std::sin(ph);
+      const Vec3 n{cx * out, cy * out, nz};
+      const Vec3 p{cx * (ringRadius + tubeRadius * out), cy * (ringRadius + tubeRadius * out),
+                   tubeRadius * nz};
+      v.push_back(
+          {p.x, p.y, p.z, n.x, n.y, n.z, static_cast<float>(i) / around, static_cast<float>(j) / tube});
+    }
+  }
+  for (int i = 0; i < around; ++i)
+    for (int j = 0; j < tube; ++j) {
+      const auto a = static_cast<uint16_t>(i * (tube + 1) + j), b = static_cast<uint16_t>(a + tube + 1);
+      for (uint16_t k : {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b,
+                         static_cast<uint16_t>(b + 1)})
+        idx.push_back(k);
+    }
+}
+
+// Turns every triangle of a closed mesh to the box's winding (see Meshes.h), judged by its
+// corners' normals, so that each builder may list its corners in whatever order reads best.
+void WindLikeTheBox(const std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
+  auto at = [&](uint16_t i) { return Vec3{v[i].px, v[i].py, v[i].pz}; };
+  auto normal = [&](uint16_t i) { return Vec3{v[i].nx, v[i].ny, v[i].nz}; };
+  for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+    const Vec3 face = Cross(at(idx[t + 1]) - at(idx[t]), at(idx[t + 2]) - at(idx[t]));
+    if (Dot(face, normal(idx[t]) + normal(idx[t + 1]) + normal(idx[t + 2])) > 0)
+      std::swap(idx[t + 1], idx[t + 2]);
   }
 }
 
@@ -117,6 +203,14 @@ void Meshes::Upload() {
   v.clear(), idx.clear();
   BuildCylinder(v, idx);
   byKind_[static_cast<int>(MeshKind::Cylinder)] = gles::Upload(v, idx);
+  for (const auto& [kind, build] :
+       {std::pair{MeshKind::Capsule, &BuildCapsule}, std::pair{MeshKind::Star, &BuildStar},
+        std::pair{MeshKind::Torus, &BuildTorus}}) {
+    v.clear(), idx.clear();
+    build(v, idx);
+    WindLikeTheBox(v, idx);
+    byKind_[static_cast<int>(kind)] = gles::Upload(v, idx);
+  }
 
   const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
   glGenVertexArrays(1, &uiVao_);

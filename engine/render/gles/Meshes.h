@@ -1,5 +1,5 @@
-// The built-in meshes (box, sphere, quad, cylinder: position, normal, uv) and the UI's unit
-// quad, uploaded once into vertex arrays of the renderer's GL context.
+// The built-in meshes (MeshKind: position, normal, uv) and the UI's unit quad, uploaded once into
+// vertex arrays of the renderer's GL context.
 #pragma once
 #include <GLES3/gl3.h>
 
@@ -24,7 +24,7 @@ class Meshes {
   GLuint uiQuad() const { return uiVao_; }
 
  private:
-  Mesh byKind_[5];  // by MeshKind; None stays empty
+  Mesh byKind_[kMeshKindCount];  // by MeshKind; None stays empty
   GLuint uiVao_ = 0, uiVbo_ = 0;
 };
 

@@ -1,9 +1,11 @@
 // The frame's two draw passes, into the canvas viewport: the scene (every active MeshRenderer the
 // main camera sees, in render-queue order, lit by one directional light and a sky/ground ambient,
 // unlit materials flat) and the UI over it in canvas pixels (sprites as rectangles, rounded
-// rectangles or circles, tinted, with a texture or a glyph; labels). Each keeps its lists between
-// frames, so that drawing allocates nothing once warm.
+// rectangles or circles, tinted, with a texture or a glyph; labels). A UI tree with a scene queue
+// (Canvas::sceneQueue) is drawn by the UI pass from inside the scene pass, at its queue. Each
+// keeps its lists between frames, so that drawing allocates nothing once warm.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/render/gles/Meshes.h"
@@ -20,8 +22,12 @@ namespace rebound::gles {
 
 class ScenePass {
  public:
-  // Clears the canvas to the camera's background (or a default without a camera) and draws.
-  void Draw(Context& ctx, const Programs& programs, const Meshes& meshes, Textures& textures);
+  // Clears the canvas to the camera's background (or a default without a camera) and draws. For
+  // each of `uiQueues` (ascending), `drawUi(queue)` runs just before the first draw of that queue
+  // or a higher one (at the end when there is none), with depth testing off; the pass sets its
+  // own state again after it.
+  void Draw(Context& ctx, const Programs& programs, const Meshes& meshes, Textures& textures,
+            const std::vector<int>& uiQueues, const std::function<void(int queue)>& drawUi);
 
  private:
   // One draw, in the order they are drawn.
@@ -38,11 +44,17 @@ class ScenePass {
 
 class UiPass {
  public:
-  // `pixel`: screen pixels per canvas pixel, for crisp edges and text made at screen resolution.
-  void Draw(Context& ctx, const Programs& programs, const Meshes& meshes, Textures& textures, float pixel);
+  // Gathers the frame's UI; once a frame, before anything of it is drawn.
+  void Collect(Context& ctx);
+  // The scene queues the gathered trees are drawn at, ascending, each once (none is 0).
+  const std::vector<int>& sceneQueues() const { return sceneQueues_; }
+  // Draws the gathered nodes of the trees at `sceneQueue` (0: those over the scene). `pixel`:
+  // screen pixels per canvas pixel, for crisp edges and text made at screen resolution.
+  void Draw(const Programs& programs, const Meshes& meshes, Textures& textures, float pixel, int sceneQueue);
 
  private:
   std::vector<UiNode> nodes_;
+  std::vector<int> sceneQueues_;
 };
 
 }  // namespace rebound::gles

@@ -1,6 +1,7 @@
 // The scene pass: sorting the draws, then drawing them with as few state changes as the run of
 // draws allows.
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
@@ -21,12 +22,29 @@ struct MeshState {
 
 }  // namespace
 
-void ScenePass::Draw(Context& ctx, const Programs& programs, const Meshes& meshes, Textures& textures) {
+void ScenePass::Draw(Context& ctx, const Programs& programs, const Meshes& meshes, Textures& textures,
+                     const std::vector<int>& uiQueues, const std::function<void(int)>& drawUi) {
   const Camera* cam = Camera::main(ctx.world);
   const Color bg = cam ? cam->background : Color{0.05f, 0.05f, 0.1f, 1};
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!cam) return;
+  size_t nextUi = 0;
+  // The UI trees due before a draw of `queue`. The UI pass leaves its own program, blending and
+  // vertex array behind, so everything the run of draws kept is set again after it.
+  auto uiBefore = [&](int queue, MeshState& state) {
+    if (nextUi >= uiQueues.size() || uiQueues[nextUi] > queue) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    for (; nextUi < uiQueues.size() && uiQueues[nextUi] <= queue; ++nextUi) drawUi(uiQueues[nextUi]);
+    glEnable(GL_DEPTH_TEST);
+    state = MeshState{};
+  };
+  if (!cam) {
+    MeshState none;
+    uiBefore(std::numeric_limits<int>::max(), none);
+    glDisable(GL_DEPTH_TEST);
+    return;
+  }
   const GameObject* camGo = cam->gameObject();
   const Mat4 view = ViewMatrix(camGo);
   const Mat4 viewProj = ProjectionMatrix(*cam, static_cast<float>(kCanvasWidth) / kCanvasHeight) * view;
@@ -58,6 +76,7 @@ void ScenePass::Draw(Context& ctx, const Programs& programs, const Meshes& meshe
   bool cameraSet[4] = {false, false, false, false};
   MeshState state;
   for (const Item& it : items_) {
+    uiBefore(it.queue, state);
     const Texture* tex = it.m->texture.empty() ? nullptr : textures.File(it.m->texture);
     const int which = Programs::MeshIndex(tex != nullptr, !it.m->unlit);
     const MeshProgram& program = programs.mesh(which);
@@ -92,7 +111,7 @@ void ScenePass::Draw(Context& ctx, const Programs& programs, const Meshes& meshe
     // triangles the rasteriser sets up. Blended meshes show their far side through the near one,
     // and a quad is seen from both sides. A mirroring scale turns the winding over.
     const MeshKind kind = it.r->mesh;
-    const bool closed = kind == MeshKind::Box || kind == MeshKind::Sphere || kind == MeshKind::Cylinder;
+    const bool closed = kind != MeshKind::Quad;
     const int cull = !closed || it.blend ? 0 : Determinant3(model) < 0 ? 2 : 1;
     if (cull != state.cull) {
       if (cull == 0) glDisable(GL_CULL_FACE);
@@ -104,6 +123,7 @@ void ScenePass::Draw(Context& ctx, const Programs& programs, const Meshes& meshe
     if (mesh.vao != state.vao) glBindVertexArray(state.vao = mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
   }
+  uiBefore(std::numeric_limits<int>::max(), state);
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);

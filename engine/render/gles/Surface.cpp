@@ -56,19 +56,38 @@ void Surface::OpenWindow(const RendererOptions& options, const std::optional<Win
   SDL_GL_MakeCurrent(window_, gl_);
 
   if (options.offscreen) {
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const GLsizei samples = maxSamples >= 4 ? 4 : 0;
+    auto storage = [samples](GLuint& buffer, GLenum format, GLenum attachment, GLsizei n) {
+      glGenRenderbuffers(1, &buffer);
+      glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, kCanvasWidth, kCanvasHeight);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, buffer);
+    };
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glGenRenderbuffers(1, &fboColor_);
-    glBindRenderbuffer(GL_RENDERBUFFER, fboColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kCanvasWidth, kCanvasHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fboColor_);
-    glGenRenderbuffers(1, &fboDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, fboDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kCanvasWidth, kCanvasHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepth_);
+    storage(fboColor_, GL_RGBA8, GL_COLOR_ATTACHMENT0, samples);
+    storage(fboDepth_, GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT, samples);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       throw std::runtime_error("offscreen framebuffer is incomplete");
+    if (samples > 0) {
+      glGenFramebuffers(1, &resolveFbo_);
+      glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+      storage(resolveColor_, GL_RGBA8, GL_COLOR_ATTACHMENT0, 0);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("offscreen resolve framebuffer is incomplete");
+    }
   }
+}
+
+void Surface::Resolve() const {
+  if (!resolveFbo_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+  glBlitFramebuffer(0, 0, kCanvasWidth, kCanvasHeight, 0, 0, kCanvasWidth, kCanvasHeight, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 
 bool Surface::SetVerticalSync(bool on) {
@@ -82,6 +101,10 @@ void Surface::DeleteContext() {
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &fboColor_);
     glDeleteRenderbuffers(1, &fboDepth_);
+  }
+  if (resolveFbo_) {
+    glDeleteFramebuffers(1, &resolveFbo_);
+    glDeleteRenderbuffers(1, &resolveColor_);
   }
   SDL_GL_DeleteContext(gl_);
   gl_ = nullptr;

@@ -1,7 +1,10 @@
 // What the renderer draws into: SDL's video, the window and its OpenGL ES 3.0 context, or,
 // offscreen, a hidden window on SDL's offscreen driver with a canvas-sized framebuffer object (no
 // display needed); and where the canvas sits in it, scaled to fit and letterboxed, both ways
-// (canvas to drawable for the passes, window points to canvas for the finger).
+// (canvas to drawable for the passes, window points to canvas for the finger). Both draw with 4x
+// multisampling where the driver has it, so edges are smooth in a screenshot as in the window:
+// offscreen, the frame goes into a multisampled framebuffer and Resolve copies it into a plain
+// one, the one read back.
 #pragma once
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -36,8 +39,12 @@ class Surface {
   // Whether each swap now waits for the display's refresh (a driver may refuse either way).
   bool SetVerticalSync(bool on);
   void MakeCurrent() const { SDL_GL_MakeCurrent(window_, gl_); }
-  // The framebuffer the frame is drawn into and read from: the window's (0) or the offscreen one.
+  // The framebuffer the frame is drawn into: the window's (0) or the offscreen one.
   GLuint framebuffer() const { return fbo_; }
+  // The one a drawn frame is read from, once resolved.
+  GLuint readFramebuffer() const { return resolveFbo_ ? resolveFbo_ : fbo_; }
+  // After drawing a frame: the multisampled offscreen picture into the one read back.
+  void Resolve() const;
 
   // Places the canvas in the drawable as it is now, whatever SDL believes its size to be; the
   // frame calls it before drawing, with the context current.
@@ -52,6 +59,7 @@ class Surface {
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
   GLuint fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
+  GLuint resolveFbo_ = 0, resolveColor_ = 0;  // offscreen with multisampling only
   Viewport view_;
   struct {
     int w = kCanvasWidth, h = kCanvasHeight;

@@ -1,5 +1,6 @@
 // The UI pass: each node's sprite, then its label, in the order CollectUi gives (drawn over what
-// came before); a held control and what it holds are drawn darker (kHeldShade).
+// came before), a layer at a time: the trees drawn within the scene at their queues, then those
+// over it; a held control and what it holds are drawn darker (kHeldShade).
 #include <algorithm>
 #include <cmath>
 
@@ -9,10 +10,19 @@
 
 namespace rebound::gles {
 
-void UiPass::Draw(Context& ctx, const Programs& programs, const Meshes& meshes, Textures& textures,
-                  float pixel) {
+void UiPass::Collect(Context& ctx) {
   CollectUi(ctx, nodes_);
-  if (nodes_.empty()) return;
+  sceneQueues_.clear();
+  for (const UiNode& n : nodes_)
+    if (n.sceneQueue != 0) sceneQueues_.push_back(n.sceneQueue);
+  std::sort(sceneQueues_.begin(), sceneQueues_.end());
+  sceneQueues_.erase(std::unique(sceneQueues_.begin(), sceneQueues_.end()), sceneQueues_.end());
+}
+
+void UiPass::Draw(const Programs& programs, const Meshes& meshes, Textures& textures, float pixel,
+                  int sceneQueue) {
+  if (std::none_of(nodes_.begin(), nodes_.end(), [&](const UiNode& n) { return n.sceneQueue == sceneQueue; }))
+    return;
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(meshes.uiQuad());
@@ -65,6 +75,7 @@ void UiPass::Draw(Context& ctx, const Programs& programs, const Meshes& meshes, 
     return held ? Color{c.r * kHeldShade, c.g * kHeldShade, c.b * kHeldShade, c.a} : c;
   };
   for (const UiNode& n : nodes_) {
+    if (n.sceneQueue != sceneQueue) continue;
     const UiRect& r = n.rect;
     if (const Sprite* s = n.go->GetComponent<Sprite>(); s && s->isActiveAndEnabled()) {
       const Color color = shade(s->color, n.held);

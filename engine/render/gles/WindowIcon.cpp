@@ -9,7 +9,8 @@
 
 namespace rebound {
 
-// A pink ball bouncing on a floor bar inside a dark rounded square: the game's look at 64 x 64.
+// The character (a green ball with its dark stripe) bouncing on a floor bar inside a dark rounded
+// square: the game's look at 64 x 64, as the installed icon (tools/icon) draws it larger.
 void SetDrawnWindowIcon(SDL_Window* window) {
   constexpr int kSize = 64;
   std::vector<uint32_t> pixels(kSize * kSize);
@@ -25,8 +26,9 @@ void SetDrawnWindowIcon(SDL_Window* window) {
       uint32_t c = 0;  // transparent outside the rounded square
       if (std::hypot(qx, qy) <= 12) c = rgba(30, 34, 66, 255);
       if (c && y >= 50 && y < 56 && x >= 12 && x < 52) c = rgba(250, 170, 60, 255);  // the floor
-      if (std::hypot(cx - 32, cy - 28) <= 15) c = rgba(240, 85, 120, 255);           // the ball
-      if (std::hypot(cx - 27, cy - 23) <= 4) c = rgba(255, 190, 205, 255);           // its shine
+      if (std::hypot(cx - 32, cy - 28) <= 15)  // the ball, its stripe across the middle row
+        c = y == 28 ? rgba(26, 115, 31, 255) : rgba(115, 235, 77, 255);
+      if (std::hypot(cx - 27, cy - 23) <= 4) c = rgba(215, 250, 200, 255);  // its shine
       pixels[static_cast<size_t>(y) * kSize + x] = c;
     }
   }

@@ -163,6 +163,8 @@ TEST_F(SoundManagerTest, EachSoundGetsItsClipVolumeAndPitch) {
       {ST::Effect, 4, "Sound_Effect", "get_lineBoom", 0.7f, 1.1f},
       {ST::Effect, 5, "Sound_Effect", "death", 1.0f, 1.2f},
       {ST::Effect, 6, "Sound_Effect", "result", 1.0f, 1.0f},
+      {ST::Effect, SoundManager::kEffectShieldBreak, "Sound_Effect", "shield_break", 1.0f, 1.0f},
+      {ST::Effect, SoundManager::kEffectStageUp, "Sound_Effect", "stage_up", 1.0f, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clip);

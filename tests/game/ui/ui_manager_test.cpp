@@ -222,9 +222,10 @@ TEST_F(UIManagerWithoutContentTest, MissingTemplatesAreLoggedAndNothingBreaks) {
   EXPECT_TRUE(ui->isInitialized);
   EXPECT_EQ(ui->root_UI(), nullptr);
   EXPECT_EQ(ui->root_UI_PlayScoreBoard(), nullptr);
-  EXPECT_EQ(ctx.log.ErrorCount(), 2u);
+  EXPECT_EQ(ctx.log.ErrorCount(), 3u);
   EXPECT_EQ(LogCount("UI/UI_Root"), 1);
   EXPECT_EQ(LogCount("UI/UI_PlayScoreBoard"), 1);
+  EXPECT_EQ(LogCount("UI/UI_RunEvents"), 1);
 
   ui->SetUIActivity();
   for (bool state : {true, false}) {
@@ -238,6 +239,9 @@ TEST_F(UIManagerWithoutContentTest, MissingTemplatesAreLoggedAndNothingBreaks) {
     ui->OnPopupAlert(state, "text");
     ui->OnPopupSelection(state, UIManager::kSelectionCloudSave);
   }
+  ui->OnStageCallout(2);
+  ui->OnScreenFlash({1, 1, 1, 0.5f});
+  Frames(2);
   ui->SetPlayScore(3);
   ui->SetGameOverScore(3);
   ui->SetBestScore();
