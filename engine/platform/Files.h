@@ -70,10 +70,11 @@ std::string KeepAside(const std::string& path);
 void CreateDirectories(const std::string& path);
 
 // The system calls WriteFileAtomic makes, in the order it makes them: the temporary's creation,
-// its writes, the data's fsync and close, its mode, the rename over the target, then the folder's
-// open, fsync and close (and the temporary's unlink when a step fails). Each answers as the
-// system call does: -1 with errno set on failure. The game runs on SystemFileCalls(); a test
-// puts a table of its own in place to fail any one of them (tests/support/FaultyFileCalls.h).
+// its writes, the data's fsync and close, its mode, the folder's open, the rename over the
+// target, the folder's fsync and close (and the temporary's unlink when a step fails). Each
+// answers as the system call does: -1 with errno set on failure. The game runs on
+// SystemFileCalls(); a test puts a table of its own in place to fail any one of them
+// (tests/support/FaultyFileCalls.h). The table costs one indirect call per system call.
 class FileCalls {
  public:
   virtual ~FileCalls() = default;

@@ -42,7 +42,7 @@ constexpr int kKills = 200;
 constexpr auto kBudget = std::chrono::seconds(40);
 // The longest a run may take to lay down a save: far beyond any start-up, however loaded the
 // machine; a run that saves nothing by then is a fault of its own.
-constexpr auto kSaveWait = std::chrono::seconds(30);
+constexpr auto kSaveWait = std::chrono::seconds(15);
 
 // What tells one save file from the next: each save renames a new file into place.
 struct FileId {
