@@ -173,7 +173,7 @@ class NewUserSignInFails : public BootTest, public ::testing::WithParamInterface
   NewUserSignInFails() : BootTest({.holdSignIn = true}) {}
 };
 
-TEST_P(NewUserSignInFails, ToastsSignsOutRetriesOnceAndBootsOn) {
+TEST_P(NewUserSignInFails, ToastsAndSignsOutOnceThenRetriesOnceInTheBackgroundAndBootsOn) {
   const FailedSignIn& c = GetParam();
   games().signInSucceeds = false;
   while (Authentications() == 0) Frames(1);
