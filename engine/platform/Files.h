@@ -88,8 +88,9 @@ class FileCalls {
   virtual int OpenFolder(const char* path);  // read-only, for its fsync
 };
 FileCalls& SystemFileCalls();
-// Puts `calls` in place of the table in use (null: the system's) and returns the one it
-// replaced. Not for use while another thread writes a file.
+// Puts `calls` in place of the table in use, for the whole process (null: the system's), and
+// returns the one it replaced. A seam for tests, the one process-wide state of this file: not for
+// use while another thread writes a file.
 FileCalls* UseFileCalls(FileCalls* calls);
 
 // $XDG_DATA_HOME/rebound, or ~/.local/share/rebound.

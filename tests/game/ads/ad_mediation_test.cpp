@@ -139,14 +139,14 @@ TEST_P(DrawBoundTest, ADrawWhoseNetworksDeclineEndsByFrameTimeOrAttempts) {
   EXPECT_FALSE(Covered());
 }
 
-INSTANTIATE_TEST_SUITE_P(Mediation, DrawBoundTest,
-                         ::testing::Values(DrawBoundCase{"zero", 0, 0, TotalAdsManager::kMaxDrawAttempts},
-                                           DrawBoundCase{"aFrameAt60fps", 1, 1 / 60.0f, 600},
-                                           DrawBoundCase{"thirtyMilliseconds", 1.8f, 0.03f, 334},
-                                           DrawBoundCase{"threeTenths", 18, 0.3f, 34},
-                                           DrawBoundCase{"threeSeconds", 180, 3, 4},
-                                           DrawBoundCase{"fifteenSeconds", 900, 15, 1}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Mediation, DrawBoundTest,
+    ::testing::Values(DrawBoundCase{"zero", 0, 0, TotalAdsManager::kMaxDrawAttempts},
+                      DrawBoundCase{"aFrameAt60fps", 1, 1 / 60.0f, TotalAdsManager::kMaxDrawAttempts},
+                      DrawBoundCase{"thirtyMilliseconds", 1.8f, 0.03f, 334},
+                      DrawBoundCase{"threeTenths", 18, 0.3f, 34}, DrawBoundCase{"threeSeconds", 180, 3, 4},
+                      DrawBoundCase{"fifteenSeconds", 900, 15, 1}),
+    CaseName());
 
 // With both networks holding a video, the drawn entry decides: GA plays AdMob's, FA AdColony's.
 struct DrawnVideoCase : NamedCase {
