@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -195,7 +196,42 @@ std::optional<FileHead> ReadTextFileHead(const std::string& path, size_t headByt
   }
 }
 
+int FileCalls::MakeTemporary(char* pattern) { return ::mkstemp(pattern); }
+ssize_t FileCalls::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int FileCalls::Fsync(int fd) { return ::fsync(fd); }
+int FileCalls::Close(int fd) { return ::close(fd); }
+int FileCalls::Chmod(const char* path, mode_t mode) { return ::chmod(path, mode); }
+int FileCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileCalls::Unlink(const char* path) { return ::unlink(path); }
+int FileCalls::OpenFolder(const char* path) { return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+namespace {
+// A write that failed before its rename: the temporary goes, the target stays as it was.
+[[noreturn]] void Abandon(FileCalls& sys, const std::string& temporary, int openFd, const char* what,
+                          const std::string& path, int err) {
+  if (openFd >= 0) sys.Close(openFd);
+  sys.Unlink(temporary.c_str());
+  Fail(what, path, err);
+}
+
+// Atomic only so that a write on another thread (the frame writer's) reads a whole pointer; a
+// table is swapped by a test between writes, never during one.
+std::atomic<FileCalls*> g_fileCalls{nullptr};
+}  // namespace
+
+FileCalls& SystemFileCalls() {
+  static FileCalls system;
+  return system;
+}
+
+FileCalls* UseFileCalls(FileCalls* calls) {
+  FileCalls* before = g_fileCalls.exchange(calls == &SystemFileCalls() ? nullptr : calls);
+  return before ? before : &SystemFileCalls();
+}
+
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  FileCalls* const injected = g_fileCalls.load(std::memory_order_acquire);
+  FileCalls& sys = injected ? *injected : SystemFileCalls();
   // A symlinked file is written where the link points, so the link survives and the temporary
   // lands beside the file it replaces (a rename cannot cross file systems).
   const fs::path target(WriteTarget(path));
@@ -206,35 +242,41 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
   }
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string tmpl = (dir / (target.filename().string() + kTemporaryInfix + "XXXXXX")).string();
-  const int fd = ::mkstemp(tmpl.data());
+  const int fd = sys.MakeTemporary(tmpl.data());
   if (fd < 0) Fail("cannot create a temporary file for", path, errno);
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = sys.Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tmpl.c_str());
-      Fail("cannot write", path, err);
+      Abandon(sys, tmpl, fd, "cannot write", path, errno);
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  // The data must be on disk before the rename makes it the file: renamed first, a crash could
+  // leave the name pointing at blocks never written.
+  if (sys.Fsync(fd) != 0) Abandon(sys, tmpl, fd, "cannot flush", path, errno);
+  if (sys.Close(fd) != 0) Abandon(sys, tmpl, -1, "cannot flush", path, errno);
+  sys.Chmod(tmpl.c_str(), 0644);
+  // Opened before the rename, so a folder that cannot be synced stops the write while the old
+  // file is still the file.
+  const int dfd = sys.OpenFolder(dir.c_str());
+  if (dfd < 0) Abandon(sys, tmpl, -1, "cannot open the folder of", path, errno);
+  if (sys.Rename(tmpl.c_str(), target.c_str()) != 0) {
     const int err = errno;
-    ::unlink(tmpl.c_str());
-    Fail("cannot flush", path, err);
+    sys.Close(dfd);
+    Abandon(sys, tmpl, -1, "cannot replace", path, err);
   }
-  ::chmod(tmpl.c_str(), 0644);
-  if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+  // Makes the rename itself durable. Past the rename nothing can be undone: the new file is in
+  // place, but a failure here means it may not survive a power cut, so the write still fails.
+  // EINVAL is a file system that does not sync folders at all (some FUSE ones): nothing to wait for.
+  if (sys.Fsync(dfd) != 0 && errno != EINVAL) {
     const int err = errno;
-    ::unlink(tmpl.c_str());
-    Fail("cannot replace", path, err);
+    sys.Close(dfd);
+    throw std::runtime_error("cannot sync the folder of " + path + ": " + std::strerror(err) +
+                             "; the new file is in place but may not survive a power cut");
   }
-  if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
-    ::fsync(dfd);  // make the rename itself durable
-    ::close(dfd);
-  }
+  sys.Close(dfd);
 }
 
 std::vector<std::string> RemoveStaleTemporaries(const std::string& path) {

@@ -3,6 +3,8 @@
 // A write replaces only a regular file: a device, a pipe or a folder at the path is refused, and
 // a symbolic link is written through (its target is replaced, in the target's folder).
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -50,8 +52,9 @@ struct FileHead {
   size_t size = 0;
 };
 std::optional<FileHead> ReadTextFileHead(const std::string& path, size_t headBytes);
-// Throws std::runtime_error naming the path and the system's reason; the target is then unchanged
-// and no temporary stays behind.
+// Throws std::runtime_error naming the path and the system's reason. A failure up to the rename
+// leaves the target unchanged and no temporary behind; a failed sync of the folder after it
+// leaves the new file whole in place, but not known to be on disk, and is reported all the same.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 // Removes what an interrupted WriteFileAtomic(path, ...) left ("<name>.tmp.XXXXXX" regular files
 // beside the file it writes) and returns a line for each one that could not go. For the owner of
@@ -65,6 +68,30 @@ bool FileExists(const std::string& path);
 std::string KeepAside(const std::string& path);
 // Creates the folder and its parents; throws when that fails.
 void CreateDirectories(const std::string& path);
+
+// The system calls WriteFileAtomic makes, in the order it makes them: the temporary's creation,
+// its writes, the data's fsync and close, its mode, the folder's open, the rename over the
+// target, the folder's fsync and close (and the temporary's unlink when a step fails). Each
+// answers as the system call does: -1 with errno set on failure. The game runs on
+// SystemFileCalls(); a test puts a table of its own in place to fail any one of them
+// (tests/support/FaultyFileCalls.h). The table costs one indirect call per system call.
+class FileCalls {
+ public:
+  virtual ~FileCalls() = default;
+  virtual int MakeTemporary(char* pattern);  // mkstemp
+  virtual ssize_t Write(int fd, const void* data, size_t size);
+  virtual int Fsync(int fd);
+  virtual int Close(int fd);
+  virtual int Chmod(const char* path, mode_t mode);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+  virtual int OpenFolder(const char* path);  // read-only, for its fsync
+};
+FileCalls& SystemFileCalls();
+// Puts `calls` in place of the table in use, for the whole process (null: the system's), and
+// returns the one it replaced. A seam for tests, the one process-wide state of this file: not for
+// use while another thread writes a file.
+FileCalls* UseFileCalls(FileCalls* calls);
 
 // $XDG_DATA_HOME/rebound, or ~/.local/share/rebound.
 std::string DefaultDataFolder();

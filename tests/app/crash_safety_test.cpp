@@ -23,16 +23,47 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// How many kills, and how many of them at least must land after a new save. A run spends its
-// first 12 s of game time in the boot scene before the bot can lose; under the sanitizer a process
-// start costs several times more, so fewer kills fit the budget and fewer of them reach a save.
+// The kills are timed by what the game does, not by the wall clock: a kill meant to land among the
+// saves waits until the run has renamed a new save into place, measures the time to the next one,
+// and lands at a random moment of the cycle after it, so a busy machine (other builds, the other
+// tests) makes the loop slower but never moves its kills out of the saves. One kill in four lands
+// at a random moment of a start-up instead (the load, the lock, the preferences).
+//
+// The loop runs for a budget of wall time, up to kKills kills; past the budget it goes on only
+// until it has the kills that make it mean something.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kKills = 100;
-constexpr int kKillsAfterASave = 4;
+constexpr int kMinKills = 20;
+constexpr int kMinKillsAfterASave = 12;
 #else
-constexpr int kKills = 200;
-constexpr int kKillsAfterASave = 20;
+constexpr int kMinKills = 40;
+constexpr int kMinKillsAfterASave = 25;
 #endif
+constexpr int kKills = 200;
+constexpr auto kBudget = std::chrono::seconds(40);
+// The longest a run may take to lay down a save: far beyond any start-up, however loaded the
+// machine; a run that saves nothing by then is a fault of its own.
+constexpr auto kSaveWait = std::chrono::seconds(15);
+
+// What tells one save file from the next: each save renames a new file into place.
+struct FileId {
+  ino_t inode = 0;
+  int64_t mtimeNs = 0;
+  bool operator==(const FileId&) const = default;
+};
+FileId IdOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {st.st_ino, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+// Polls until the file at `path` is another than `than`; false when `limit` passed first.
+bool WaitForAnotherFile(const std::string& path, const FileId& than, Clock::duration limit) {
+  const auto until = Clock::now() + limit;
+  while (IdOf(path) == than) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return true;
+}
 
 TEST(CrashSafety, EverySaveLeftByAKillDecodesAndNoCounterGoesBackwards) {
   const TempFolder scratch("rebound-crash");
@@ -48,7 +79,7 @@ TEST(CrashSafety, EverySaveLeftByAKillDecodesAndNoCounterGoesBackwards) {
   };
 
   // Short runs lay the first save down and tell how long a start-up takes here (the middle of
-  // three: the first start after a build is the slowest).
+  // three: the first start after a build is the slowest), the span the start-up kills fall in.
   std::vector<Clock::duration> starts;
   for (int i = 0; i < 3; ++i) {
     const auto before = Clock::now();
@@ -64,33 +95,34 @@ TEST(CrashSafety, EverySaveLeftByAKillDecodesAndNoCounterGoesBackwards) {
   SCOPED_TRACE("kill timing seed " + std::to_string(seed));
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
-  auto between = [&](Clock::duration lo, Clock::duration hi) {
-    return lo + std::chrono::duration_cast<Clock::duration>((hi - lo) * fraction(random));
+  auto upTo = [&](Clock::duration most) {
+    return std::chrono::duration_cast<Clock::duration>(most * fraction(random));
   };
-  // The loop keeps to a budget whatever the machine's load: a kill waits at most what its share of
-  // the time left allows, beyond what starting, killing and decoding take.
-  const auto budget = std::chrono::seconds(40);
   const auto loopStart = Clock::now();
-  Clock::duration overhead = startUp / 2, slept{};
 
   int64_t playCount = 0, topScore = 0;
-  ino_t lastInode = 0;
-  int replaced = 0;
-  for (int kill = 0; kill < kKills; ++kill) {
+  FileId last = IdOf(save);
+  int kills = 0, replaced = 0;
+  for (; kills < kKills; ++kills) {
+    const bool enough = kills >= kMinKills && replaced >= kMinKillsAfterASave;
+    if (Clock::now() - loopStart > kBudget && enough) break;
+    const int kill = kills;
     SCOPED_TRACE("kill " + std::to_string(kill));
     // Another seed each time, so the game overs fall elsewhere.
     const std::vector<std::string> args = withQuickRuns(
         {"--headless", "--autoplay", "--seconds", "1000000", "--seed", std::to_string(kill + 1)});
     {
       AppProcess game(args, config.string(), scratch.string() + "/play.txt");
-      const Clock::duration share = (budget - (Clock::now() - loopStart)) / (kKills - kill) - overhead;
-      const Clock::duration most = std::clamp<Clock::duration>(share, startUp / 2, startUp * 4);
-      // One kill in four lands within the start-up (the load, the lock, the preferences); the others
-      // after it, among the game-over saves.
-      const Clock::duration wait =
-          kill % 4 == 0 ? between({}, std::min(startUp, most)) : between(std::min(startUp, most), most);
-      std::this_thread::sleep_for(wait);
-      slept += wait;
+      if (kill % 4 == 0) {
+        std::this_thread::sleep_for(upTo(startUp));
+      } else {
+        ASSERT_TRUE(WaitForAnotherFile(save, last, kSaveWait)) << "the run saved nothing: " << game.Stderr();
+        const auto saved = Clock::now();
+        const FileId first = IdOf(save);
+        ASSERT_TRUE(WaitForAnotherFile(save, first, kSaveWait))
+            << "the run saved once only: " << game.Stderr();
+        std::this_thread::sleep_for(upTo(Clock::now() - saved));
+      }
       game.Kill();
       ASSERT_EQ(game.Wait(), 128 + SIGKILL) << "the game ended before its kill: " << game.Stderr();
     }
@@ -103,20 +135,19 @@ TEST(CrashSafety, EverySaveLeftByAKillDecodesAndNoCounterGoesBackwards) {
     ASSERT_GE(top, topScore) << decoded.out;
     playCount = plays;
     topScore = top;
-    struct stat st {};
-    ASSERT_EQ(::stat(save.c_str(), &st), 0);
-    replaced += st.st_ino != lastInode;  // each save renames a new file into place
-    lastInode = st.st_ino;
-    overhead = (Clock::now() - loopStart - slept) / (kill + 1);
+    const FileId now = IdOf(save);
+    ASSERT_NE(now.inode, 0u);
+    replaced += !(now == last);
+    last = now;
   }
   for (const fs::directory_entry& e : fs::directory_iterator(data))
     EXPECT_EQ(e.path().string().find(".bad"), std::string::npos)
         << "a start-up found an unreadable file: " << e.path();
   // Without saves among the kills the loop would prove nothing.
-  EXPECT_GE(replaced, kKillsAfterASave) << "too few kills landed after a save";
+  EXPECT_GE(replaced, kMinKillsAfterASave) << "too few kills landed after a save";
   EXPECT_GT(playCount, 0);
-  std::printf("%d kills in %.1f s, %d of them after a new save; %lld runs recorded, best score %lld\n",
-              kKills, std::chrono::duration<double>(Clock::now() - loopStart).count(), replaced,
+  std::printf("%d kills in %.1f s, %d of them after a new save; %lld runs recorded, best score %lld\n", kills,
+              std::chrono::duration<double>(Clock::now() - loopStart).count(), replaced,
               static_cast<long long>(playCount), static_cast<long long>(topScore));
 }
 

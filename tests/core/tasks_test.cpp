@@ -54,6 +54,41 @@ TEST_F(TaskTest, StartingRunsTheBodyAtOnceUpToTheFirstWait) {
   EXPECT_EQ(ctx.tasks.RunningCount(), 0u);
 }
 
+// A wait for the next frame entered during a frame's every-frame calls ends at the next frame,
+// not in the task pass later in this one: the frame it was entered in does not count. Every game
+// task that yields a frame (the ads' waits, the boot's polling, the play clock) relies on it;
+// resumed in the frame it waited in, each would take two steps in its first frame. Due tasks
+// then resume in start order, whichever frame started them.
+TEST_F(TaskTest, ANextFrameWaitEnteredInAFrameEndsAtTheNextFrameNotInThisOne) {
+  struct Starter : Behaviour {
+    std::vector<std::string> steps;  // "<task>@<frame>"
+    uint64_t startAt = 0;
+    void Update() override {
+      if (Context::Current().time.frameCount == startAt) StartTask("Counter", Count("update"));
+    }
+    Task Count(std::string who) {
+      for (int i = 0; i < 3; ++i) {
+        steps.push_back(who + "@" + std::to_string(Context::Current().time.frameCount));
+        co_await NextFrame();
+      }
+    }
+    Task Spawner() {
+      co_await NextFrame();
+      StartTask("Counter", Count("task"));
+    }
+  };
+  auto* s = ctx.world.CreateObject("s")->AddComponent<Starter>();
+  s->startAt = 2;
+  s->StartTask("Spawner", s->Spawner());
+  Frames(1);
+  EXPECT_EQ(s->steps, (std::vector<std::string>{"task@1"}));
+  Frames(1);
+  EXPECT_EQ(s->steps, (std::vector<std::string>{"task@1", "update@2", "task@2"}));
+  Frames(2);
+  EXPECT_EQ(s->steps,
+            (std::vector<std::string>{"task@1", "update@2", "task@2", "task@3", "update@3", "update@4"}));
+}
+
 TEST_F(TaskTest, WaitsCountGameTimeUnderATimeScaleAndReuseOneWaitObject) {
   auto* h = ctx.world.CreateObject("h")->AddComponent<Host>();
   const WaitForSeconds halfSecond(0.5f);

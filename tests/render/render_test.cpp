@@ -758,7 +758,7 @@ class RenderFontsTest : public EngineTest {
     l->fontSize = 80;
     l->bold = bold;
   }
-  TempFolder fontFolder{"rebound-fonts"};
+  const TempFolder fontFolder{"rebound-fonts"};
   const std::filesystem::path fontRoot = fontFolder.path();
 };
 

@@ -90,9 +90,10 @@ void PlayGamesDouble::ShowSelectSavedGameUI(const ChooserOptions& options,
   });
 }
 
-void PlayGamesDouble::OpenSavedGame(const std::string& name, ConflictPolicy,
+void PlayGamesDouble::OpenSavedGame(const std::string& name, ConflictPolicy policy,
                                     std::function<void(Status, SavedGame)> done) {
   calls.push_back("OpenSavedGame " + name);
+  openPolicies.push_back(policy);
   const Status status = openStatus;
   SavedGame game = stored;
   game.name = name;

@@ -36,6 +36,9 @@ class PlayGamesDouble final : public PlayGamesClient {
   // What the game asked for.
   std::vector<std::string> calls;
   ChooserOptions lastChooser;
+  // The conflict policy of each OpenSavedGame, in order: the service resolves a conflict between
+  // devices' copies by it, so it decides which copy a player gets back.
+  std::vector<ConflictPolicy> openPolicies;
   int achievementsShown = 0;
   int leaderboardShown = 0;
   bool configuredWithSavedGames = false;

@@ -62,6 +62,11 @@ class AdsTest : public GameTest {
     data().*list = std::move(records);
     ads().Initialize();
   }
+  // The interstitial list built so that every draw picks `network` ("GA" or "FA").
+  void DrawInterstitialsFrom(const char* network) {
+    Configure(1, &DataManager::PanelAdsDataList, {{network, 100}});
+    ads().SetInterstitialPercent();
+  }
   // Puts the next draw of the game's random source at `a` in [1, 100], drawing the values before it.
   void NextDrawIs(int a) {
     for (;;) {

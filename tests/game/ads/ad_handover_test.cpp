@@ -5,6 +5,8 @@
 // thread is a reported race. Events that arrive after their adapter is gone must do nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/GameObject.h"
 #include "game/ads/AdMobManager.h"
 #include "game/ads/VendorAdsManager.h"
@@ -16,12 +18,24 @@ namespace {
 using AdsType = TotalAdsManager::AdsType;
 using VideoEvent = rebound::AdMobClient::VideoEvent;
 
+// The double's thread runs in real time while the frames go on; game time is held still
+// meanwhile, so however late the thread is scheduled (a loaded machine, a fast release build)
+// no wait of the game's (a banner's 30 s) runs out before the events arrive.
 class AdHandOverTest : public AdsTest {
  public:
-  // Steps frames while the double's thread raises what it was handed, then one more frame for
-  // what it posted last. Bounded: a thread that never finishes fails the test instead of hanging.
+  // Steps frames until the double's thread has raised all it was handed and `effect` holds.
+  // Bounded in real time: a thread that never finishes, or an effect that never comes, fails.
+  void FramesUntilTakenEffect(const std::function<bool()>& effect) {
+    const float scale = ctx.time.timeScale;
+    ctx.time.timeScale = 0;
+    const bool done = WaitFor([&] { return admob().Idle() && effect(); });
+    ctx.time.timeScale = scale;
+    ASSERT_TRUE(done) << (admob().Idle() ? "the effect never came" : "the double's thread never finished");
+  }
+  // For an event that must have no effect: until the thread has raised it, then one frame to run
+  // what it posted.
   void FramesUntilRaised() {
-    ASSERT_TRUE(FramesUntil([&] { return admob().Idle(); }, 100000));
+    FramesUntilTakenEffect([] { return true; });
     Frames(1);
   }
 };
@@ -29,13 +43,13 @@ class AdHandOverTest : public AdsTest {
 TEST_F(AdHandOverTest, EventsRaisedOnTheClientsThreadTakeEffectOnTheMainThread) {
   const auto banner = admob().banners[0];
   admob().RaiseOnOwnThread([banner] { banner->FinishLoad(); });
-  FramesUntilRaised();
-  EXPECT_EQ(admob().banners[0]->shows, 1);
+  FramesUntilTakenEffect([&] { return banner->shows == 1; });
+  EXPECT_EQ(AdTrace("banner", "admob", "shown"), 1);
 
   VendorAdsManager::Instance()->Initialize();
   rebound::AdMobDouble::Video& video = admob().video;
   admob().RaiseOnOwnThread([&video] { video.FinishLoad(); });
-  FramesUntilRaised();
+  FramesUntilTakenEffect([&] { return AdTrace("video", "vendor", "loaded") == 1; });
   data().CurrentAdsTearNumber = 1;
   ads().GetRewardVideoType();
   const int views = data().TotalShowRewardAdsCount, saves = Count("save");
@@ -47,8 +61,7 @@ TEST_F(AdHandOverTest, EventsRaisedOnTheClientsThreadTakeEffectOnTheMainThread) 
     video.Reward("coins", 20);
     video.Raise(VideoEvent::Closed);
   });
-  FramesUntilRaised();
-  EXPECT_EQ(data().TotalShowRewardAdsCount, views + 1);
+  FramesUntilTakenEffect([&] { return data().TotalShowRewardAdsCount == views + 1; });
   EXPECT_EQ(Count("save"), saves + 1);
   EXPECT_FALSE(Covered());
   EXPECT_TRUE(LogHas("Finished"));

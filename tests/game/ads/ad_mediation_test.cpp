@@ -3,8 +3,10 @@
 // endings, and the data store's pacing checks. The networks are the test doubles.
 #include <gtest/gtest.h>
 
+#include "game/ads/AdColonyManager.h"
 #include "game/ads/AdMobManager.h"
 #include "game/ads/FAManager.h"
+#include "game/ads/VendorAdsManager.h"
 #include "tests/game/ads/GameAdsFixture.h"
 
 namespace game::testing {
@@ -112,26 +114,118 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawCase{"audienceOnly", {{"FA", 80}}, [](int) { return false; }}),
     CaseName());
 
-TEST_F(AdsTest, ADrawWhoseNetworksDeclineEndsEvenAtAFrameTimeOfZero) {
-  // The video list is built and AdMob has no video: every attempt is declined.
+// A draw whose networks all decline (the video list is built and AdMob has no video) gives up
+// after 10 s of accumulated frame time or 600 attempts, whichever comes first: a frame time of 0
+// cannot keep it going, and a long frame ends it after the attempts that fill 10 s.
+struct DrawBoundCase : NamedCase {
+  float timeScale;  // of the 60 fps clock's frame
+  float frameTime;
+  int attempts;
+};
+
+class DrawBoundTest : public AdsTest, public ::testing::WithParamInterface<DrawBoundCase> {};
+
+TEST_P(DrawBoundTest, ADrawWhoseNetworksDeclineEndsByFrameTimeOrAttempts) {
+  const DrawBoundCase& c = GetParam();
   Configure(1, &DataManager::VideoAdsDataList, {{"GA", 100}});
   ads().SetVideoPercent();
   ads().GetRewardVideoType();
-  ctx.time.timeScale = 0;
+  ctx.time.timeScale = c.timeScale;
   Frames(1);
-  ASSERT_EQ(ctx.time.deltaTime, 0.0f);
+  ASSERT_FLOAT_EQ(ctx.time.deltaTime, c.frameTime);
   ads().ShowAds(AdsType::Video, true);
-  EXPECT_EQ(LogCount("Video Setting - [0] : "), TotalAdsManager::kMaxDrawAttempts);
+  EXPECT_EQ(LogCount("Video Setting - [0] : "), c.attempts);
   EXPECT_EQ(Alert(), "Reward Video Loading Failed.");
   EXPECT_FALSE(Covered());
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Mediation, DrawBoundTest,
+    ::testing::Values(DrawBoundCase{"zero", 0, 0, TotalAdsManager::kMaxDrawAttempts},
+                      DrawBoundCase{"aFrameAt60fps", 1, 1 / 60.0f, TotalAdsManager::kMaxDrawAttempts},
+                      DrawBoundCase{"thirtyMilliseconds", 1.8f, 0.03f, 334},
+                      DrawBoundCase{"threeTenths", 18, 0.3f, 34}, DrawBoundCase{"threeSeconds", 180, 3, 4},
+                      DrawBoundCase{"fifteenSeconds", 900, 15, 1}),
+    CaseName());
+
+// With both networks holding a video, the drawn entry decides: GA plays AdMob's, FA AdColony's.
+struct DrawnVideoCase : NamedCase {
+  std::vector<DataManager::VideoAdsData> records;
+  bool admobPlays;
+};
+
+class DrawnVideoTest : public AdsTest, public ::testing::WithParamInterface<DrawnVideoCase> {};
+
+TEST_P(DrawnVideoTest, TheDrawnEntryPlaysItsOwnNetworksVideo) {
+  const DrawnVideoCase& c = GetParam();
+  AdMobManager::Instance()->RequestRewardBasedVideo();
+  admob().video.FinishLoad();
+  AdColonyManager::Instance().Initialize();
+  adcolony().CompleteConfiguration({"zone"});
+  Frames(1);
+  Configure(1, &DataManager::VideoAdsDataList, c.records);
+  ads().SetVideoPercent();
+  ads().GetRewardVideoType();
+  ads().ShowAds(AdsType::Video, true);
+  EXPECT_EQ(admob().video.shows, c.admobPlays ? 1 : 0);
+  EXPECT_EQ(adcolony().requests.size(), c.admobPlays ? 0u : 1u);
+  EXPECT_TRUE(Covered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Mediation, DrawnVideoTest,
+                         ::testing::Values(DrawnVideoCase{"gaIsAdMob", {{"GA", 100}}, true},
+                                           DrawnVideoCase{"faIsAdColony", {{"FA", 100}}, false}),
+                         CaseName());
+
+// Before the video list is built, a video request takes the first network holding a video, in the
+// order vendor, AdColony, AdMob.
+struct FixedVideoCase : NamedCase {
+  bool vendor, adColony, admob;  // which hold a video
+  const char* plays;             // "vendor", "adColony" or "admob"
+};
+
+class FixedVideoOrderTest : public AdsTest, public ::testing::WithParamInterface<FixedVideoCase> {};
+
+TEST_P(FixedVideoOrderTest, TheFirstNetworkHoldingAVideoPlays) {
+  const FixedVideoCase& c = GetParam();
+  if (c.vendor) VendorAdsManager::Instance()->Initialize();  // it loads the shared video
+  if (c.admob) {
+    AdMobManager::Instance()->Initialize();
+    AdMobManager::Instance()->RequestRewardBasedVideo();
+  }
+  if (c.vendor || c.admob) admob().video.FinishLoad();
+  if (c.adColony) {
+    AdColonyManager::Instance().Initialize();
+    adcolony().CompleteConfiguration({"zone"});
+  }
+  Frames(1);
+  data().CurrentAdsTearNumber = 1;
+  ads().GetRewardVideoType();
+  ads().ShowAds(AdsType::Video, true);
+  const std::string plays = c.plays;
+  EXPECT_EQ(AdTrace("video", "vendor", "shown"), plays == "vendor" ? 1 : 0);
+  EXPECT_EQ(AdTrace("video", "admob", "shown"), plays == "admob" ? 1 : 0);
+  EXPECT_EQ(adcolony().requests.size(), plays == "adColony" ? 1u : 0u);
+  EXPECT_TRUE(Covered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Mediation, FixedVideoOrderTest,
+                         ::testing::Values(FixedVideoCase{"all", true, true, true, "vendor"},
+                                           FixedVideoCase{"vendorAndAdColony", true, true, false, "vendor"},
+                                           FixedVideoCase{"adColonyAndAdMob", false, true, true, "adColony"},
+                                           FixedVideoCase{"adMobOnly", false, false, true, "admob"}),
+                         CaseName());
+
 // ---- video or interstitial ----
 
+// Tier 2 shows a video when the draw in 1..100 is at most the player's video share, else an
+// interstitial: a share of k means the draws 1..k, so k itself is a video and k + 1 is not. Those
+// edges are forced draws; the other cases take twenty seeded ones.
 struct TierCase : NamedCase {
   int tier;
   int videoPercent;
   AdsType expected;
+  int draw = 0;  // the draw forced (0: twenty of the seed's)
 };
 
 class RewardVideoTypeTest : public AdsTest, public ::testing::WithParamInterface<TierCase> {};
@@ -145,7 +239,10 @@ TEST_P(RewardVideoTypeTest, TheTierDecidesWhatAVideoRequestShows) {
 
   data().CurrentAdsTearNumber = c.tier;
   data().AdsVideoPercent = c.videoPercent;
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(ads().GetRewardVideoType(), c.expected);
+  for (int i = 0; i < (c.draw ? 1 : 20); ++i) {
+    if (c.draw) NextDrawIs(c.draw);
+    ASSERT_EQ(ads().GetRewardVideoType(), c.expected);
+  }
   ads().ShowAds(AdsType::Video, true);
   if (c.expected == AdsType::Video) {
     EXPECT_TRUE(admob().interstitials.empty());
@@ -161,7 +258,14 @@ INSTANTIATE_TEST_SUITE_P(Mediation, RewardVideoTypeTest,
                                            TierCase{"tier1", 1, 0, AdsType::Video},
                                            TierCase{"tier2AllVideo", 2, 100, AdsType::Video},
                                            TierCase{"tier2NoVideo", 2, 0, AdsType::Panel},
-                                           TierCase{"otherTier", 5, 0, AdsType::Video}),
+                                           TierCase{"otherTier", 5, 0, AdsType::Video},
+                                           TierCase{"tier2NoneAtOne", 2, 0, AdsType::Panel, 1},
+                                           TierCase{"tier2OneAtOne", 2, 1, AdsType::Video, 1},
+                                           TierCase{"tier2OneAtTwo", 2, 1, AdsType::Panel, 2},
+                                           TierCase{"tier2HalfAtHalf", 2, 50, AdsType::Video, 50},
+                                           TierCase{"tier2HalfJustAbove", 2, 50, AdsType::Panel, 51},
+                                           TierCase{"tier2AlmostAllAtTheTop", 2, 99, AdsType::Panel, 100},
+                                           TierCase{"tier2AllAtTheTop", 2, 100, AdsType::Video, 100}),
                          CaseName());
 
 // ---- pacing ----

@@ -101,6 +101,41 @@ INSTANTIATE_TEST_SUITE_P(Networks, BannerWaitTest,
                                            BannerCase{"audienceNever", true, -1}),
                          CaseName());
 
+// Hidden while it is still loading, the banner is dropped at once and its wait with it: the load
+// that comes afterwards shows nothing, and the wait never runs out into a failure of a banner no
+// one wants any more.
+class BannerHiddenWhileLoadingTest : public BannerWaitTest {};
+
+TEST_P(BannerHiddenWhileLoadingTest, IsDroppedWithItsWait) {
+  const BannerProbe p = Probe(GetParam().audience);
+  if (GetParam().audience) {
+    ads().ShowAds(AdsType::Banner, false);
+    Configure(1, &DataManager::BannerAdsDataList, {{"FA", 100}});
+    ads().SetAdsModule();
+    ads().ShowAds(AdsType::Banner, true);
+  }
+  ASSERT_EQ(p.views(*this), 1u);
+  Seconds(1);
+  ads().ShowAds(AdsType::Banner, false);
+  EXPECT_TRUE(p.gone(*this));
+  EXPECT_EQ(AdTrace("banner", p.network, "closed"), 1);
+  // The network answers anyway (its object ignores a destroyed view; the adapter must too).
+  if (GetParam().audience)
+    audience().adViews.back()->disposed = false;
+  else
+    admob().banners.back()->destroyed = false;
+  p.load(*this);
+  Seconds(35);
+  EXPECT_EQ(p.shows(*this), 0);
+  EXPECT_EQ(AdTrace("banner", p.network, "shown"), 0);
+  EXPECT_EQ(AdTrace("banner", p.network, "failed"), 0);
+  EXPECT_EQ(p.views(*this), 1u) << "nothing requested again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, BannerHiddenWhileLoadingTest,
+                         ::testing::Values(BannerCase{"admob", false, -1}, BannerCase{"audience", true, -1}),
+                         CaseName());
+
 TEST_F(AdsTest, ALateEventOfADroppedBannerIsIgnored) {
   Seconds(30.1);  // the title screen's banner is dropped
   ASSERT_TRUE(admob().banners[0]->destroyed);
@@ -166,27 +201,88 @@ TEST_F(AdsTest, AnInterstitialThatFailsWithinItsWaitReportsFalseTwiceAndThePlaye
   EXPECT_EQ(Toasts("Interstitial Load Fail."), 1);
 }
 
-TEST_F(AdsTest, AnAudienceInterstitialCountsItsImpressionOnce) {
-  Configure(1, &DataManager::PanelAdsDataList, {{"FA", 100}});
-  ads().SetInterstitialPercent();
+// The drawn path's interstitial, on whichever network the draw picks (GA AdMob, FA Audience
+// Network): it loads and shows, the events that end a viewing count one watched ad (AdMob's
+// close; Audience Network's impression, its clicks no more), and a failure tells the player
+// nothing (the toast is the fixed path's).
+struct InterstitialProbe : NamedCase {
+  const char* entry;  // what the draw picks
+  size_t (*count)(AdsTest&);
+  size_t (*others)(AdsTest&);  // the other network's interstitials
+  void (*load)(AdsTest&);      // the newest loads
+  int (*shows)(AdsTest&);      // of the newest
+  void (*watch)(AdsTest&);     // the newest is watched to its end
+  void (*fail)(AdsTest&);      // the newest fails to load
+};
+
+class DrawnInterstitialTest : public AdsTest, public ::testing::WithParamInterface<InterstitialProbe> {};
+
+TEST_P(DrawnInterstitialTest, ShowsCountsOneWatchedAdAndFailsSilently) {
+  const InterstitialProbe& p = GetParam();
+  DrawInterstitialsFrom(p.entry);
   const int views = data().TotalShowRewardAdsCount;
   ads().ShowAds(AdsType::Panel, true);
   Frames(1);
-  ASSERT_EQ(audience().interstitials.size(), 1u);
-  audience().interstitials[0]->DidLoad();
+  ASSERT_EQ(p.count(*this), 1u);
+  EXPECT_EQ(p.others(*this), 0u);
+  p.load(*this);
   Frames(1);
-  EXPECT_EQ(audience().interstitials[0]->shows, 1);
-  audience().interstitials[0]->WillLogImpression();
-  audience().interstitials[0]->DidClick();
-  audience().interstitials[0]->DidClick();
+  EXPECT_EQ(p.shows(*this), 1);
+  p.watch(*this);
+  Frames(1);
   EXPECT_EQ(data().TotalShowRewardAdsCount, views + 1);
-  // A failure on the drawn path tells the player nothing.
+
   ads().ShowAds(AdsType::Panel, true);
   Frames(1);
-  audience().interstitials[1]->DidFail();
+  p.fail(*this);
   Seconds(5.1);
   EXPECT_EQ(Alert(), "");
   EXPECT_EQ(Toasts("Interstitial Load Fail."), 0);
+  EXPECT_EQ(p.others(*this), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, DrawnInterstitialTest,
+    ::testing::Values(
+        InterstitialProbe{
+            "admob", "GA", [](AdsTest& t) { return t.admob().interstitials.size(); },
+            [](AdsTest& t) { return t.audience().interstitials.size(); },
+            [](AdsTest& t) { t.admob().interstitials.back()->FinishLoad(); },
+            [](AdsTest& t) { return t.admob().interstitials.back()->shows.load(); },
+            [](AdsTest& t) { t.admob().interstitials.back()->Raise(AdMobClient::AdEvent::Closed); },
+            [](AdsTest& t) { t.admob().interstitials.back()->FailLoad(); }},
+        InterstitialProbe{"audience", "FA", [](AdsTest& t) { return t.audience().interstitials.size(); },
+                          [](AdsTest& t) { return t.admob().interstitials.size(); },
+                          [](AdsTest& t) { t.audience().interstitials.back()->DidLoad(); },
+                          [](AdsTest& t) { return t.audience().interstitials.back()->shows; },
+                          [](AdsTest& t) {
+                            auto& ad = *t.audience().interstitials.back();
+                            ad.WillLogImpression();
+                            ad.DidClick();
+                            ad.DidClick();
+                          },
+                          [](AdsTest& t) { t.audience().interstitials.back()->DidFail(); }}),
+    CaseName());
+
+// An Audience Network interstitial that loaded after its wait gave up is kept, and the next
+// request shows it in the request's own call, without asking for another.
+TEST_F(AdsTest, AnAudienceInterstitialAlreadyLoadedIsShownAtOnce) {
+  DrawInterstitialsFrom("FA");
+  ads().ShowAds(AdsType::Panel, true);
+  Frames(1);
+  ASSERT_EQ(audience().interstitials.size(), 1u);
+  Seconds(5.1);  // the wait gives up
+  audience().interstitials[0]->DidLoad();
+  Frames(1);
+  EXPECT_EQ(audience().interstitials[0]->shows, 0);
+
+  const int views = data().TotalShowRewardAdsCount;
+  ads().ShowAds(AdsType::Panel, true);
+  EXPECT_EQ(audience().interstitials[0]->shows, 1);
+  Frames(2);
+  EXPECT_EQ(audience().interstitials.size(), 1u) << "a new one was requested";
+  audience().interstitials[0]->WillLogImpression();
+  EXPECT_EQ(data().TotalShowRewardAdsCount, views + 1);
 }
 
 // ---- rewarded videos ----

@@ -98,6 +98,21 @@ TEST_F(ReturningPlayer, SwitchesAboutSixSecondsAfterStartWithoutWaitingForTheSig
   EXPECT_EQ(data().UserID, games().playerId);
 }
 
+// A returning player's sign-in runs in the background, heard by SocialManager::CallbackSign: a
+// failure tells the player, marks the session signed out and signs the client out, so a half
+// signed-in client is never left behind; a success marks the session signed in.
+TEST_F(ReturningPlayer, ABackgroundSignInThatFailsToastsAndSignsOut) {
+  games().signInSucceeds = false;
+  UntilMain();
+  ASSERT_EQ(ctx.activeScene(), "Main");
+  EXPECT_EQ(games().calls, (std::vector<std::string>{"Configure", "Authenticate", "SignOut"}));
+  EXPECT_EQ(TraceCount(R"("event":"toast","text":"Login Failed !")"), 1);
+  EXPECT_TRUE(TraceHas(R"("event":"signin","ok":false)"));
+  EXPECT_FALSE(data().CurrentLogin);
+  EXPECT_TRUE(data().LoggedUser) << "kept from the save";
+  EXPECT_FALSE(games().isAuthenticated());
+}
+
 // A first run: the ad configuration was never handled before, so the boot polls this run's flag.
 class FirstRun : public BootTest {
  protected:
@@ -158,7 +173,7 @@ class NewUserSignInFails : public BootTest, public ::testing::WithParamInterface
   NewUserSignInFails() : BootTest({.holdSignIn = true}) {}
 };
 
-TEST_P(NewUserSignInFails, ToastsSignsOutRetriesOnceAndBootsOn) {
+TEST_P(NewUserSignInFails, ToastsAndSignsOutOnceThenRetriesOnceInTheBackgroundAndBootsOn) {
   const FailedSignIn& c = GetParam();
   games().signInSucceeds = false;
   while (Authentications() == 0) Frames(1);
@@ -171,8 +186,14 @@ TEST_P(NewUserSignInFails, ToastsSignsOutRetriesOnceAndBootsOn) {
   UntilMain();
   EXPECT_EQ(ctx.activeScene(), "Main");
   EXPECT_EQ(Authentications(), 2);
-  const auto& calls = games().calls;
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "SignOut"), calls.end());
+  // The first answer goes to the boot's own handler alone: one sign-out before the retry. The
+  // retry has no handler, so the background one hears it, and a failure signs out once more.
+  // Both handlers hearing the first answer would sign out and toast twice for it.
+  const std::vector<std::string> expected =
+      c.retrySucceeds
+          ? std::vector<std::string>{"Configure", "Authenticate", "SignOut", "Authenticate"}
+          : std::vector<std::string>{"Configure", "Authenticate", "SignOut", "Authenticate", "SignOut"};
+  EXPECT_EQ(games().calls, expected);
   const std::vector<std::string> lines = StatusLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Login Failed !"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Login Success !"), 0);

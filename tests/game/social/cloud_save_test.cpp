@@ -190,6 +190,7 @@ TEST_F(CloudSaveTest, EitherChooserOpensTheOneSavedGameWhateverEntryIsPicked) {
     SCOPED_TRACE(d.title);
     SignIn(true);
     games().calls.clear();
+    games().openPolicies.clear();
     games().stored = {"Another slot", "picked by the player", 10, 0, true};
     games().storedData = Bytes(Payload(*SaveFile()));
     if (d.saving) {
@@ -204,6 +205,10 @@ TEST_F(CloudSaveTest, EitherChooserOpensTheOneSavedGameWhateverEntryIsPicked) {
     EXPECT_EQ(games().lastChooser.allowDelete, d.saving) << "deleting only in save mode";
     EXPECT_EQ(games().calls, (std::vector<std::string>{std::string("ShowSelectSavedGameUI ") + d.title,
                                                        "OpenSavedGame ZandleSavedData", d.last}));
+    // The service settles a conflict between two devices' copies by the policy asked for here:
+    // the longest played time, not the most recent save.
+    EXPECT_EQ(games().openPolicies, std::vector<rebound::PlayGamesClient::ConflictPolicy>{
+                                        rebound::PlayGamesClient::ConflictPolicy::LongestPlaytime});
     EXPECT_FALSE(Covering());
     Frames(2);
   }
