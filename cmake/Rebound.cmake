@@ -18,8 +18,17 @@ endif()
 
 # Warnings are errors in our own code.
 function(rebound_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
   # -Wno-restrict: g++ 12 reports false overlaps in std::string concatenation at -O3 (GCC PR 105329).
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter -Wno-restrict)
+  # clang has no such warning and refuses the flag.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+  # clang's -Wall also asks for braces that brace elision makes optional, as in the tests' named
+  # cases, Case{"name", ...} with the name in a base; g++ asks for them in C only.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-missing-braces)
+  endif()
 endfunction()
 
 # The source tree's asset folders as compile definitions, for tests and benchmarks only: a shipped
@@ -43,8 +52,13 @@ function(rebound_add_app_driver name)
 endfunction()
 
 # rebound_uses_devserver(TARGET): a test program that starts the built rebound-devserver as a
-# child (tests/support/DevServer.h reads its path from REBOUND_DEVSERVER_BINARY).
+# child (tests/support/DevServer.h reads its path from REBOUND_DEVSERVER_BINARY), or the one
+# REBOUND_HOST_DEVSERVER names where this tree does not build its own (tools/devserver).
 function(rebound_uses_devserver target)
+  if(REBOUND_HOST_DEVSERVER)
+    target_compile_definitions(${target} PRIVATE REBOUND_DEVSERVER_BINARY="${REBOUND_HOST_DEVSERVER}")
+    return()
+  endif()
   target_compile_definitions(${target} PRIVATE REBOUND_DEVSERVER_BINARY="$<TARGET_FILE:rebound-devserver>")
   add_dependencies(${target} rebound-devserver)
 endfunction()

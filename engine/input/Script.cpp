@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/base/Numbers.h"
 #include "engine/base/QuoteInput.h"
 #include "engine/core/Input.h"
 #include "engine/platform/Files.h"
@@ -131,7 +132,7 @@ class ScriptParser {
   template <class N>
   N Number(const std::string& text, const char* what) const {
     N v{};
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    const auto r = FromChars(text.data(), text.data() + text.size(), v);
     if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
       Fail(std::string("expected ") + what + ", got " + QuoteInput(text));
     return v;
