@@ -3,13 +3,16 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Assets.h"
 #include "engine/platform/Files.h"
 
 namespace rebound::app {
 
 void LoadSettings(Context& ctx, const AppOptions& o, const Replay* replay, Settings& defaults) {
-  ctx.settings.LoadDefaults(AssetsFolder() + "/settings.json");
+  constexpr const char* kDefaults = "settings.json";
+  const ByteSource* source = ctx.resources.SourceOf(kDefaults);
+  const auto text = source ? source->Read(kDefaults, kSettingsFileCap) : std::nullopt;
+  if (!text) throw std::runtime_error("the assets hold no settings.json");
+  ctx.settings.LoadDefaultsText(*text, source->Where(kDefaults));
   defaults = ctx.settings;
   ctx.settings.LoadOverrides(DefaultConfigFolder() + "/settings.json");
   if (!replay) {

@@ -1,4 +1,4 @@
-// The run's settings, in layers: the build's defaults (assets/settings.json), the user's file
+// The run's settings, in layers: the build's defaults (settings.json in the assets), the user's file
 // ($XDG_CONFIG_HOME/rebound/settings.json), then each --set. A replay brings its own instead: of
 // the user's file only the secrets are kept (a recording never holds them), and a --set must
 // agree with the file.
@@ -9,8 +9,9 @@
 
 namespace rebound::app {
 
-// Into ctx.settings; `defaults` gets the build's layer alone, which a recording is told apart
-// from. Throws std::runtime_error on a value out of its range or a --set the replay contradicts.
+// Into ctx.settings, the defaults read through ctx.resources' sources; `defaults` gets the build's
+// layer alone, which a recording is told apart from. Throws std::runtime_error on a value out of its range or
+// a --set the replay contradicts.
 void LoadSettings(Context& ctx, const AppOptions& o, const Replay* replay, Settings& defaults);
 
 }  // namespace rebound::app

@@ -64,15 +64,37 @@ function(rebound_uses_devserver target)
 endfunction()
 
 # rebound_add_module(NAME SOURCES... [LIBS libs...]): a part of the engine that the app loads on
-# demand (engine/platform/Module.h). It links only the libraries behind it; the engine's own
-# symbols come from the executable, which exports them. Built beside the app's executable.
+# demand (engine/platform/Module.h), lib<NAME>.so. It links only the libraries behind it; the
+# engine's own symbols come from the executable, which exports them. Built beside the app's
+# executable. With REBOUND_ONE_LIBRARY it is a static library instead, which a program links in
+# whole (rebound_link_module).
 function(rebound_add_module name)
   cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  if(REBOUND_ONE_LIBRARY)
+    add_library(${name} STATIC ${M_SOURCES})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${M_LIBS})
+    rebound_target_options(${name})
+    return()
+  endif()
   add_library(${name} MODULE ${M_SOURCES})
-  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${M_LIBS})
   rebound_target_options(${name})
   set_property(GLOBAL APPEND PROPERTY REBOUND_MODULES ${name})
   install(TARGETS ${name} LIBRARY DESTINATION lib/rebound)
+endfunction()
+
+# rebound_link_module(TARGET MODULE): TARGET can have MODULE's entry point: beside it as the
+# module file, or, with REBOUND_ONE_LIBRARY, linked in whole (nothing refers to the entry but
+# ModuleEntry's weak reference, which would pull nothing out of the library).
+function(rebound_link_module target module)
+  if(REBOUND_ONE_LIBRARY)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${module}>")
+    return()
+  endif()
+  add_dependencies(${target} ${module})
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E create_symlink
+                     $<TARGET_FILE:${module}> $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_NAME:${module}>)
 endfunction()

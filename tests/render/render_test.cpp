@@ -19,6 +19,7 @@
 #include "game/GameApp.h"
 #include "game/boot/LoadingScreenManager.h"
 #include "support/PresentationFixture.h"
+#include "support/TempFolder.h"
 #include "tests/render/InstallRenderer.h"
 
 namespace rebound::testing {
@@ -329,19 +330,12 @@ TEST_F(RenderTest, TheLoadingCoverHidesTheScreen) {
 // and text in that weight draws nothing while the rest of the frame draws as usual.
 class RenderFontsTest : public EngineTest {
  protected:
-  RenderFontsTest() {
-    fontRoot =
-        std::filesystem::temp_directory_path() /
-        ("rebound-fonts-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(fontRoot);
+  // A folder of its own: a fixed name would be shared with the same test of another build tree.
+  RenderFontsTest() : fontFolder("rebound-fonts"), fontRoot(fontFolder.path()) {
     std::filesystem::create_directories(fontRoot / "fonts");
     ctx.resources.AddRoot(fontRoot.string());
   }
-  ~RenderFontsTest() override {
-    ctx.world.DestroyAll();
-    std::error_code ec;
-    std::filesystem::remove_all(fontRoot, ec);
-  }
+  ~RenderFontsTest() override { ctx.world.DestroyAll(); }
   void AddLabel(float y, bool bold) {
     GameObject* go = ctx.world.CreateObject("label");
     go->AddComponent<RectTransform>()->sizeDelta = {400, 120};
@@ -351,6 +345,7 @@ class RenderFontsTest : public EngineTest {
     l->fontSize = 80;
     l->bold = bold;
   }
+  TempFolder fontFolder;
   std::filesystem::path fontRoot;
 };
 
