@@ -5,9 +5,13 @@
 //   3. clicks, then first-frame calls, then every-frame calls, in attach order;
 //   4. resume tasks whose wait is over, destroy the frames of ended ones; step tweens; step audio;
 //   5. draw; apply a pending scene switch; reclaim destroyed objects (ended task frames first).
-// While the device is paused a frame only paces the clock, reads input and draws: game time, the
-// frame count, behaviours, tasks and posted work all wait, and the first frame after it is an
-// ordinary one (no jump in game time).
+// While the game stands still (Device::halted: the window without focus, the app in the
+// background, the count-down after them) a frame only reads the clock, reads input, runs the
+// count-down and lets the renderer draw what changed (RenderSystem::DrawHeld): game time, the
+// frame count, behaviours, tasks, posted work and sound all wait, and the first frame after it is
+// an ordinary one (no jump in game time). The count-down starts once neither the focus nor the
+// background holds the game, and runs on the clock's frame times, 3, 2, 1, a
+// Device::kResumeCountdownStep each; a new hold starts it again from 3 when it ends.
 #pragma once
 #include <functional>
 #include <memory>
@@ -35,10 +39,12 @@ class Engine {
   Clock& clock() { return *clock_; }
 
  private:
+  void HeldFrame();
   Context& ctx_;
   std::unique_ptr<Clock> clock_;
   InputSource* input_ = nullptr;
   bool audioPaused_ = false;
+  double countdownElapsed_ = 0;  // wall time since the count-down began
 };
 
 }  // namespace rebound

@@ -26,6 +26,12 @@ void WindowInput::OnWindowEvent(Input& input, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       if (!offscreen_) placement_.OnMovedOrResized();
+      redraw_ = redraw_ || e.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      redraw_ = true;
       break;
     default:
       break;
@@ -39,6 +45,18 @@ void WindowInput::Feed(Input& input, const Time&) {
     switch (e.type) {
       case SDL_QUIT:
         ctx_.device.Quit();
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERBACKGROUND:
+        ctx_.device.inBackground = true;
+        pointer_.Cancel(input);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        ctx_.device.inBackground = false;
+        returned_ = redraw_ = true;
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        returned_ = redraw_ = true;
         break;
       case SDL_WINDOWEVENT:
         OnWindowEvent(input, e.window);
