@@ -297,6 +297,10 @@ TEST_F(HeldWindowTest, LosingFocusShowsPausedOnceAndPlayGoesOnAfterACountDownOfI
   const Image paused = renderer().ReadFrame();
   EXPECT_EQ(Unlike(paused, playing, 0.45), 0) << "the paused frame is the last one, dimmed";
   EXPECT_GT(Lit(paused, playing), 2000) << "PAUSED is written over it";
+  WindowEvent(SDL_WINDOWEVENT_EXPOSED);  // uncovered: drawn again, once
+  Frames(10);
+  EXPECT_EQ(presented(), before + 2);
+  EXPECT_TRUE(renderer().ReadFrame().rgba == paused.rgba);
 
   WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   std::vector<Image> digits;
@@ -322,31 +326,42 @@ TEST_F(HeldWindowTest, LosingFocusShowsPausedOnceAndPlayGoesOnAfterACountDownOfI
 
 // Sent to the background, the app draws nothing and its game and sound stand still; a phone may
 // take its GL context meanwhile. Back in front, the frame it shows is the one it showed before,
-// pixel for pixel, whether the context stayed or had to be made again with everything in it.
+// pixel for pixel, whether the context stayed or had to be made again with everything in it; and
+// so it is when SDL says it made the context anew (SDL_RENDER_DEVICE_RESET) with no background.
 TEST_F(HeldWindowTest, TheBackgroundDrawsNothingAndTheFrameComesBackWithOrWithoutItsContext) {
-  for (const bool lose : {false, true}) {
-    SCOPED_TRACE(lose ? "the context was lost" : "the context stayed");
+  struct Case {
+    const char* name;
+    bool background, lose;
+  };
+  for (const Case c : {Case{"the context stayed", true, false}, Case{"the context was lost", true, true},
+                       Case{"SDL made it anew", false, true}}) {
+    SCOPED_TRACE(c.name);
     WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     Frames(2);
     const Image paused = renderer().ReadFrame();
     const double t = ctx.time.time;
     const double stepped = audio->stepped;
-    AppEvent(SDL_APP_WILLENTERBACKGROUND);
-    AppEvent(SDL_APP_DIDENTERBACKGROUND);
-    Frames(1);
     const uint64_t away = presented();
-    Frames(60);
-    EXPECT_EQ(presented(), away) << "nothing is drawn in the background";
-    EXPECT_EQ(ctx.time.time, t);
-    EXPECT_EQ(audio->stepped, stepped);
-    EXPECT_TRUE(audio->pauses.back()) << "the sound is held";
-    if (lose) {
+    if (c.background) {
+      AppEvent(SDL_APP_WILLENTERBACKGROUND);
+      AppEvent(SDL_APP_DIDENTERBACKGROUND);
+      Frames(60);
+      EXPECT_EQ(presented(), away) << "nothing is drawn in the background";
+      EXPECT_EQ(ctx.time.time, t);
+      EXPECT_EQ(audio->stepped, stepped);
+      EXPECT_TRUE(audio->pauses.back()) << "the sound is held";
+    }
+    if (c.lose) {
       SDL_GLContext gl = SDL_GL_GetCurrentContext();
       ASSERT_NE(gl, nullptr);
       SDL_GL_DeleteContext(gl);  // as a phone's driver may, with every object in it
     }
-    AppEvent(SDL_APP_WILLENTERFOREGROUND);
-    AppEvent(SDL_APP_DIDENTERFOREGROUND);
+    if (c.background) {
+      AppEvent(SDL_APP_WILLENTERFOREGROUND);
+      AppEvent(SDL_APP_DIDENTERFOREGROUND);
+    } else {
+      AppEvent(SDL_RENDER_DEVICE_RESET);
+    }
     Frames(1);
     EXPECT_EQ(presented(), away + 1) << "back in front, the frame is drawn again";
     EXPECT_TRUE(renderer().ReadFrame().rgba == paused.rgba) << "not the frame it showed before";
