@@ -18,15 +18,18 @@ void Engine::HeldFrame() {
   Device& d = c.device;
   if (d.paused || d.inBackground) {
     d.resumeCountdown = 0;
-  } else if (d.resumeCountdown == 0) {
+    counting_ = false;
+  } else if (!counting_) {
     d.resumeCountdown = Device::kResumeCountdownFrom;
     countdownElapsed_ = 0;
+    counting_ = true;
   } else {
     countdownElapsed_ += dt;
     // Steps counted with a little slack, so that frames summing to a step in floating point
     // (30 of 1/60 s) end it on the frame they reach it.
     const auto steps = static_cast<int>(std::floor(countdownElapsed_ / Device::kResumeCountdownStep + 1e-6));
     d.resumeCountdown = std::max(0, Device::kResumeCountdownFrom - steps);
+    counting_ = d.resumeCountdown > 0;
   }
   if (c.renderer) c.renderer->DrawHeld();
 }

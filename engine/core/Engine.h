@@ -10,7 +10,8 @@
 // count-down and lets the renderer draw what changed (RenderSystem::DrawHeld): game time, the
 // frame count, behaviours, tasks, posted work and sound all wait, and the first frame after it is
 // an ordinary one (no jump in game time). The count-down starts once neither the focus nor the
-// background holds the game, and runs on the clock's frame times, 3, 2, 1, a
+// background holds the game (or when the window asks for one: a whole stay in the background
+// seen in one poll), and runs on the clock's frame times, 3, 2, 1, a
 // Device::kResumeCountdownStep each; a new hold starts it again from 3 when it ends.
 #pragma once
 #include <functional>
@@ -44,7 +45,8 @@ class Engine {
   std::unique_ptr<Clock> clock_;
   InputSource* input_ = nullptr;
   bool audioPaused_ = false;
-  double countdownElapsed_ = 0;  // wall time since the count-down began
+  bool counting_ = false;        // the count-down runs (Device::resumeCountdown is its digit)
+  double countdownElapsed_ = 0;  // wall time since it began
 };
 
 }  // namespace rebound

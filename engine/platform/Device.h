@@ -78,7 +78,8 @@ class Device {
   //   paused          the window lost the focus; "PAUSED" is shown over the frozen frame;
   //   inBackground    the app was sent to the background (a phone's home key, another app in
   //                   front): nothing is drawn at all, and the GL context may be lost meanwhile.
-  // When both have cleared, play goes on after a count-down the frame loop runs:
+  // When both have cleared (or the window has seen the app come back), play goes on after a
+  // count-down the frame loop runs:
   //   resumeCountdown 3, 2, 1 (shown big over the frame), kResumeCountdownStep seconds of wall
   //                   time each; 0 when none runs.
   bool paused = false;

@@ -375,6 +375,24 @@ TEST_F(HeldWindowTest, TheBackgroundDrawsNothingAndTheFrameComesBackWithOrWithou
   }
 }
 
+// A phone's SDL stops in its poll while the app is away and hands the whole stay over at once: the
+// game, which never saw itself held, still waits for a count-down before it goes on.
+TEST_F(HeldWindowTest, AStayInTheBackgroundSeenInOnePollStillEndsInACountDown) {
+  for (Uint32 e : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND, SDL_APP_WILLENTERFOREGROUND,
+                   SDL_APP_DIDENTERFOREGROUND})
+    AppEvent(e);
+  Frames(1);
+  const double t = ctx.time.time;
+  int held = 0;
+  for (; held < 200 && (held == 0 || ctx.device.halted()); ++held) {
+    Frames(1);
+    EXPECT_EQ(ctx.time.time, t);
+  }
+  EXPECT_EQ(held, 91) << "the frame that sees the return, then the count-down's 90";
+  Frames(1);
+  EXPECT_GT(ctx.time.time, t);
+}
+
 // ---- the window's place ----
 
 TEST(WindowGeometry, ReadsOnlyCleanValuesThatLandOnADisplay) {

@@ -52,7 +52,10 @@ void WindowInput::Feed(Input& input, const Time&) {
         pointer_.Cancel(input);
         break;
       case SDL_APP_DIDENTERFOREGROUND:
+        // A phone's SDL stops in its poll while the app is away and hands over the whole stay at
+        // once: the count-down holds the game for the player all the same.
         ctx_.device.inBackground = false;
+        ctx_.device.resumeCountdown = Device::kResumeCountdownFrom;
         returned_ = redraw_ = true;
         break;
       case SDL_RENDER_DEVICE_RESET:
