@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/base/Numbers.h"
 #include "engine/base/QuoteInput.h"
 
 namespace rebound::app {
@@ -11,7 +12,7 @@ namespace {
 template <class N>
 N Number(const std::string& opt, const std::string& text) {
   N v{};
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  auto [p, ec] = FromChars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size())
     throw UsageError(opt + " expects a number, got " + QuoteInput(text));
   return v;

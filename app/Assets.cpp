@@ -3,38 +3,60 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <vector>
+#include <string>
+
+#include "engine/platform/ArchiveSource.h"
 
 namespace rebound::app {
 namespace {
 
-std::vector<std::filesystem::path> AssetRoots() {
+namespace fs = std::filesystem;
+
+constexpr const char* kArchiveName = "assets.zip";
+
+std::vector<fs::path> AssetRoots() {
   std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  const std::filesystem::path dir = exe.parent_path();
+  const fs::path dir = exe.parent_path();
   return {dir, dir.parent_path() / "share" / "rebound"};
+}
+
+// Content made at build time (the synthesised sound clips, the fonts); empty when missing.
+std::string GeneratedAssetsFolder() {
+  if (const char* env = std::getenv("REBOUND_GENERATED_ASSETS"); env && *env) return env;
+  for (const fs::path& root : AssetRoots())
+    if (fs::is_directory(root / "generated-assets")) return (root / "generated-assets").string();
+  return {};
+}
+
+AssetSources Folders(const std::string& assets) {
+  AssetSources found;
+  found.sources.push_back(std::make_unique<FolderSource>(assets));
+  if (const std::string generated = GeneratedAssetsFolder(); !generated.empty())
+    found.sources.push_back(std::make_unique<FolderSource>(generated));
+  else
+    found.generatedMissing = true;
+  return found;
 }
 
 }  // namespace
 
-std::string AssetsFolder() {
-  if (const char* env = std::getenv("REBOUND_ASSETS"); env && *env) return env;
+AssetSources OpenAssets() {
+  if (const char* env = std::getenv("REBOUND_ASSETS"); env && *env) return Folders(env);
   std::string looked;
-  for (const std::filesystem::path& root : AssetRoots()) {
-    const std::filesystem::path assets = root / "assets";
-    if (std::filesystem::exists(assets / "settings.json")) return assets.string();
-    looked += (looked.empty() ? "" : ", ") + assets.string();
+  for (const fs::path& root : AssetRoots()) {
+    const fs::path folder = root / "assets", archive = root / kArchiveName;
+    if (fs::exists(folder / "settings.json")) return Folders(folder.string());
+    if (fs::exists(archive)) {
+      AssetSources found;
+      found.sources.push_back(std::make_unique<ArchiveSource>(archive.string()));
+      return found;
+    }
+    looked += (looked.empty() ? "" : ", ") + folder.string() + ", " + archive.string();
   }
-  throw std::runtime_error("cannot find the assets folder (looked in " + (looked.empty() ? "none" : looked) +
-                           "); set REBOUND_ASSETS to it");
-}
-
-std::string GeneratedAssetsFolder() {
-  if (const char* env = std::getenv("REBOUND_GENERATED_ASSETS"); env && *env) return env;
-  for (const std::filesystem::path& root : AssetRoots())
-    if (std::filesystem::is_directory(root / "generated-assets")) return (root / "generated-assets").string();
-  return {};
+  throw std::runtime_error("cannot find the assets (looked in " + (looked.empty() ? "none" : looked) +
+                           "); set REBOUND_ASSETS to their folder");
 }
 
 }  // namespace rebound::app

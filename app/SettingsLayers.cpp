@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Assets.h"
 #include "engine/base/QuoteInput.h"
 #include "engine/platform/Files.h"
 
@@ -14,7 +13,11 @@ std::string KeyOf(const std::string& assignment) { return assignment.substr(0, a
 }  // namespace
 
 void LoadSettings(Context& ctx, const AppOptions& o, const Replay* replay, Settings& defaults) {
-  ctx.settings.LoadDefaults(AssetsFolder() + "/settings.json");
+  constexpr const char* kDefaults = "settings.json";
+  const ByteSource* source = ctx.resources.SourceOf(kDefaults);
+  const auto text = source ? source->Read(kDefaults, kSettingsFileCap) : std::nullopt;
+  if (!text) throw std::runtime_error("the assets hold no settings.json");
+  ctx.settings.LoadDefaultsText(*text, source->Where(kDefaults));
   defaults = ctx.settings;
   ctx.settings.LoadOverrides(DefaultConfigFolder() + "/settings.json");
   if (!replay) {

@@ -41,14 +41,11 @@ std::string SystemLocale() {
   return "";
 }
 
-void Configure(Context& ctx, const app::AppOptions& o, const Replay* replay,
+void Configure(Context& ctx, const app::AppOptions& o, const Replay* replay, bool generatedMissing,
                std::optional<FolderLock>& dataLock) {
   ctx.log.SetEnabled(true);
   if (o.log) ctx.log.ForceOn();
-  ctx.resources.AddRoot(app::AssetsFolder());
-  if (const std::string generated = app::GeneratedAssetsFolder(); !generated.empty())
-    ctx.resources.AddRoot(generated);
-  else
+  if (generatedMissing)
     ctx.log.Error(
         "generated assets not found beside the executable (no sounds, no text); set "
         "REBOUND_GENERATED_ASSETS to them");
@@ -110,6 +107,8 @@ int main(int argc, char** argv) {
         throw std::runtime_error("--seed " + std::to_string(*options.seed) + " contradicts the replay " +
                                  options.replay + ", recorded with seed " + std::to_string(replay->seed));
     }
+    app::AssetSources assets = app::OpenAssets();
+    for (auto& source : assets.sources) ctx.resources.AddSource(std::move(source));
     Settings defaults;
     app::LoadSettings(ctx, options, replay ? &*replay : nullptr, defaults);
     // The file commands (ads check, then the save commands) touch nothing but the files they
@@ -131,7 +130,7 @@ int main(int argc, char** argv) {
         options.dataDir = replayFolder->string();
       }
     }
-    Configure(ctx, options, replay ? &*replay : nullptr, dataLock);
+    Configure(ctx, options, replay ? &*replay : nullptr, assets.generatedMissing, dataLock);
     InstallDesktopAnalytics(ctx.services.analytics, ctx.dataFolder);
     ctx.services.playGames =
         std::make_unique<DesktopPlayGames>(ctx, game::PlayGamesProject(game::GPGSIds(ctx.settings)));

@@ -1,6 +1,6 @@
 // The sound mixer: what the frame loop, the app and tests ask of whatever plays the game's audio
 // sources, and where the app gets one. The OpenAL Soft mixer (engine/audio/openal/OpenAlMixer.h)
-// is built into the module rebound-openal.so, which alone links OpenAL: a run that mixes nothing
+// is built into the module librebound-openal.so, which alone links OpenAL: a run that mixes nothing
 // never loads it. Tests link it directly.
 #pragma once
 #include <cstdint>

@@ -7,7 +7,7 @@ namespace rebound {
 
 std::unique_ptr<Mixer> OpenMixer(Context& ctx, Mixer::Output output) {
   using Open = Mixer* (*)(Context&, Mixer::Output);
-  const auto open = reinterpret_cast<Open>(ModuleEntry("rebound-openal.so", "rebound_open_mixer"));
+  const auto open = reinterpret_cast<Open>(ModuleEntry("librebound-openal.so", "rebound_open_mixer"));
   return std::unique_ptr<Mixer>(open(ctx, output));
 }
 

@@ -1,24 +1,48 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
 
 namespace rebound {
 
+void Engine::HeldFrame() {
+  Context& c = ctx_;
+  // The clock still runs (it measures from its last frame), so the frame after the hold lasts one
+  // frame, not the whole time away. A hold or its end seen by this poll takes effect from the
+  // next frame.
+  const float dt = clock_->NextFrame();
+  ReadInput();
+  Device& d = c.device;
+  if (d.paused || d.inBackground) {
+    d.resumeCountdown = 0;
+    counting_ = false;
+  } else if (!counting_) {
+    d.resumeCountdown = Device::kResumeCountdownFrom;
+    countdownElapsed_ = 0;
+    counting_ = true;
+  } else {
+    countdownElapsed_ += dt;
+    // Steps counted with a little slack, so that frames summing to a step in floating point
+    // (30 of 1/60 s) end it on the frame they reach it.
+    const auto steps = static_cast<int>(std::floor(countdownElapsed_ / Device::kResumeCountdownStep + 1e-6));
+    d.resumeCountdown = std::max(0, Device::kResumeCountdownFrom - steps);
+    counting_ = d.resumeCountdown > 0;
+  }
+  if (c.renderer) c.renderer->DrawHeld();
+}
+
 void Engine::Frame() {
   Context& c = ctx_;
-  if (c.audio && c.device.paused != audioPaused_) {
-    c.audio->SetPaused(c.device.paused);
-    audioPaused_ = c.device.paused;
+  const bool halted = c.device.halted();
+  if (c.audio && halted != audioPaused_) {
+    c.audio->SetPaused(halted);
+    audioPaused_ = halted;
   }
-  if (c.device.paused) {
-    // The clock still runs (it paces the loop and measures from its last frame), so the frame
-    // after the pause lasts one frame, not the whole time away. A pause or resume seen by this
-    // poll takes effect from the next frame.
-    clock_->NextFrame();
-    ReadInput();
-    if (c.renderer) c.renderer->Draw();
+  if (halted) {
+    HeldFrame();
     return;
   }
   c.time.Advance(clock_->NextFrame());

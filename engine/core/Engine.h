@@ -7,9 +7,14 @@
 //   4. resume tasks whose wait is over, destroy the frames of ended ones; step tweens; step audio;
 //   5. draw; apply a pending scene switch; reclaim destroyed objects (ended task frames first).
 // A frame in which the trace's sink failed ends by throwing its error() (Trace.h).
-// While the device is paused a frame only paces the clock, reads input (the touch handler sees it)
-// and draws: game time, the frame count, behaviours, tasks and posted work all wait, and the first
-// frame after it is an ordinary one (no jump in game time).
+// While the game stands still (Device::halted: the window without focus, the app in the
+// background, the count-down after them) a frame only reads the clock, reads input (the touch
+// handler sees it), runs the count-down and lets the renderer draw what changed
+// (RenderSystem::DrawHeld): game time, the frame count, behaviours, tasks, posted work and sound
+// all wait, and the first frame after it is an ordinary one (no jump in game time). The count-down
+// starts once neither the focus nor the background holds the game (or when the window asks for
+// one: a whole stay in the background seen in one poll), and runs on the clock's frame times, 3,
+// 2, 1, a Device::kResumeCountdownStep each; a new hold starts it again from 3 when it ends.
 #pragma once
 #include <functional>
 #include <memory>
@@ -38,11 +43,14 @@ class Engine {
 
  private:
   void ReadInput();
+  void HeldFrame();
 
   Context& ctx_;
   std::unique_ptr<Clock> clock_;
   InputSource* input_ = nullptr;
   bool audioPaused_ = false;
+  bool counting_ = false;        // the count-down runs (Device::resumeCountdown is its digit)
+  double countdownElapsed_ = 0;  // wall time since it began
 };
 
 }  // namespace rebound

@@ -9,13 +9,11 @@
 
 namespace rebound {
 
-std::string Resources::FindFile(std::string_view relative) const {
-  if (relative.empty() || relative.find("..") != std::string_view::npos) return {};
-  for (const std::string& root : roots_) {
-    std::string p = root + "/" + std::string(relative);
-    if (FileExists(p)) return p;
-  }
-  return {};
+const ByteSource* Resources::SourceOf(std::string_view path) const {
+  if (!IsContentPath(path)) return nullptr;
+  for (const auto& source : sources_)
+    if (source->Has(path)) return source.get();
+  return nullptr;
 }
 
 template <class T, class Load>
@@ -36,24 +34,24 @@ const T* Resources::Cached(std::unordered_map<std::string, std::unique_ptr<T>>& 
 
 const Template* Resources::LoadTemplate(std::string_view path) {
   return Cached(templates_, path, [this](const std::string& key) -> std::unique_ptr<Template> {
-    const std::string file = FindFile(key + ".json");
-    if (file.empty()) return nullptr;
-    auto text = ReadTextFile(file);
+    const std::string file = key + ".json";
+    const ByteSource* source = SourceOf(file);
+    auto text = source ? source->Read(file, kAssetFileCap) : std::nullopt;
     if (!text) return nullptr;
     auto t = std::make_unique<Template>();
     t->path = key;
-    t->root = ParseObjectDef(*text, file);
+    t->root = ParseObjectDef(*text, source->Where(file));
     return t;
   });
 }
 
 const Material* Resources::LoadMaterial(std::string_view path) {
   return Cached(materials_, path, [this](const std::string& key) -> std::unique_ptr<Material> {
-    const std::string file = FindFile(key + ".json");
-    if (file.empty()) return nullptr;
-    auto text = ReadTextFile(file);
+    const std::string file = key + ".json";
+    const ByteSource* source = SourceOf(file);
+    auto text = source ? source->Read(file, kAssetFileCap) : std::nullopt;
     if (!text) return nullptr;
-    const nlohmann::json j = ParseJsonText(*text, file);
+    const nlohmann::json j = ParseJsonText(*text, source->Where(file));
     auto m = std::make_unique<Material>();
     m->name = j.value("name", key.substr(key.rfind('/') + 1));
     if (auto c = j.find("color"); c != j.end() && c->is_array() && c->size() >= 3)
@@ -69,21 +67,23 @@ const Material* Resources::LoadMaterial(std::string_view path) {
 
 const AudioClip* Resources::LoadAudioClip(std::string_view path) {
   return Cached(clips_, path, [this](const std::string& key) -> std::unique_ptr<AudioClip> {
-    const std::string file = FindFile(key + ".wav");
-    if (file.empty()) return nullptr;
+    const std::string file = key + ".wav";
+    const ByteSource* source = SourceOf(file);
+    if (!source) return nullptr;
     const std::string name = key.substr(key.rfind('/') + 1);
     // The header is checked now; the samples are read when a mixer first asks for them.
-    const auto head = ReadTextFileHead(file, 4096);
+    const auto head = source->ReadHead(file, 4096, kAssetFileCap);
     if (!head) return nullptr;
     std::optional<AudioClip> clip = ParseWavHeader(head->bytes, head->size, name);
     if (!clip) {  // a header longer than the head read: the whole file
-      auto bytes = ReadTextFile(file);
+      auto bytes = source->Read(file, kAssetFileCap);
       if (!bytes) return nullptr;
       return std::make_unique<AudioClip>(ParseWav(*bytes, name));
     }
-    clip->loader = [file, name, count = clip->sampleCount]() -> std::vector<int16_t> {
+    // The source lives as long as these resources, which outlive every mixer that plays a clip.
+    clip->loader = [source, file, name, count = clip->sampleCount]() -> std::vector<int16_t> {
       try {
-        auto bytes = ReadTextFile(file);
+        auto bytes = source->Read(file, kAssetFileCap);
         AudioClip whole = bytes ? ParseWav(*bytes, name) : AudioClip{};
         // Changed since its header was read: silent rather than a clip of another length.
         return whole.samples.size() == count ? std::move(whole.samples) : std::vector<int16_t>{};
@@ -97,18 +97,17 @@ const AudioClip* Resources::LoadAudioClip(std::string_view path) {
 
 const std::vector<ObjectDef>* Resources::LoadScene(std::string_view name) {
   return Cached(scenes_, name, [this](const std::string& key) -> std::unique_ptr<std::vector<ObjectDef>> {
-    const std::string file = FindFile("Scenes/" + key + ".json");
-    if (file.empty()) return nullptr;
-    auto text = ReadTextFile(file);
+    const std::string file = "Scenes/" + key + ".json";
+    const ByteSource* source = SourceOf(file);
+    auto text = source ? source->Read(file, kAssetFileCap) : std::nullopt;
     if (!text) return nullptr;
-    return std::make_unique<std::vector<ObjectDef>>(ParseSceneDef(*text, file));
+    return std::make_unique<std::vector<ObjectDef>>(ParseSceneDef(*text, source->Where(file)));
   });
 }
 
-std::optional<std::string> Resources::LoadBytes(std::string_view path) const {
-  const std::string file = FindFile(path);
-  if (file.empty()) return std::nullopt;
-  return ReadTextFile(file);
+std::optional<std::string> Resources::LoadBytes(std::string_view path, size_t maxBytes) const {
+  const ByteSource* source = SourceOf(path);
+  return source ? source->Read(path, maxBytes) : std::nullopt;
 }
 
 std::string WithoutCloneSuffix(std::string name) {

@@ -1,7 +1,7 @@
-// Loads templates, materials, audio clips and scenes by path from the asset folders
-// ("Object/Enemy/Object" -> <assets>/Object/Enemy/Object.json). Everything loaded stays cached
-// for the process. A path that loads nothing gives null (the reason goes to the debug log once),
-// never an exception.
+// Loads templates, materials, audio clips and scenes by path from the asset sources, folders or
+// an archive (engine/platform/ByteSource.h; "Object/Enemy/Object" -> Object/Enemy/Object.json in
+// the first source that holds it). Everything loaded stays cached for the process. A path that
+// loads nothing gives null (the reason goes to the debug log once), never an exception.
 #pragma once
 #include <memory>
 #include <optional>
@@ -14,6 +14,8 @@
 #include "engine/core/AudioClip.h"
 #include "engine/core/Material.h"
 #include "engine/core/Template.h"
+#include "engine/platform/ByteSource.h"
+#include "engine/platform/Files.h"
 
 namespace rebound {
 
@@ -25,25 +27,28 @@ class World;
 class Resources {
  public:
   explicit Resources(Log& log) : log_(log) {}  // load errors go there, once per path
-  // Folders searched in order; the first holds the shipped assets, later ones generated content.
-  void AddRoot(std::string folder) { roots_.push_back(std::move(folder)); }
-  const std::vector<std::string>& roots() const { return roots_; }
-  std::string FindFile(std::string_view relative) const;  // empty when missing
+  // Sources searched in order: the shipped assets first, then generated content (the sounds and
+  // fonts made at build time), or one archive holding both.
+  void AddSource(std::unique_ptr<ByteSource> source) { sources_.push_back(std::move(source)); }
+  void AddRoot(std::string folder) { AddSource(std::make_unique<FolderSource>(std::move(folder))); }
+  // The first source holding `path`; null when none does.
+  const ByteSource* SourceOf(std::string_view path) const;
 
   const Template* LoadTemplate(std::string_view path);
   const Material* LoadMaterial(std::string_view path);
   const AudioClip* LoadAudioClip(std::string_view path);
   const std::vector<ObjectDef>* LoadScene(std::string_view name);
-  // A file's bytes by its full relative path ("fonts/DejaVuSans.ttf"); nullopt when no root
-  // has it. Not cached: the caller keeps what it needs (a font face reads its bytes for life).
-  std::optional<std::string> LoadBytes(std::string_view path) const;
+  // A file's bytes by its full relative path ("fonts/DejaVuSans.ttf"); nullopt when no source
+  // has it, UnusableFile when the one that has it cannot give it (too large, damaged). Not
+  // cached: the caller keeps what it needs (a font face reads its bytes for life).
+  std::optional<std::string> LoadBytes(std::string_view path, size_t maxBytes = kAssetFileCap) const;
 
  private:
   template <class T, class Load>
   const T* Cached(std::unordered_map<std::string, std::unique_ptr<T>>& cache, std::string_view path,
                   Load&& load);
   Log& log_;
-  std::vector<std::string> roots_;
+  std::vector<std::unique_ptr<ByteSource>> sources_;
   std::unordered_map<std::string, std::unique_ptr<Template>> templates_;
   std::unordered_map<std::string, std::unique_ptr<Material>> materials_;
   std::unordered_map<std::string, std::unique_ptr<AudioClip>> clips_;

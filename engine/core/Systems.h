@@ -23,6 +23,11 @@ class RenderSystem {
  public:
   virtual ~RenderSystem() = default;
   virtual void Draw() = 0;
+  // Instead of Draw, in a frame where the game stands still (Device::halted): draws only when
+  // what it would show has changed since the last frame it drew (the hold began or its notice
+  // changed, the window was uncovered or resized), never while the app is in the background,
+  // and otherwise only keeps the loop from spinning.
+  virtual void DrawHeld() {}
 };
 
 }  // namespace rebound

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/base/Numbers.h"
 #include "engine/base/QuoteInput.h"
 #include "engine/core/Input.h"
 #include "engine/platform/Files.h"
@@ -145,7 +146,7 @@ class ScriptParser {
       if constexpr (std::is_integral_v<N>)
         return std::from_chars(text.data(), text.data() + text.size(), v, base);
       else
-        return std::from_chars(text.data(), text.data() + text.size(), v);
+        return FromChars(text.data(), text.data() + text.size(), v);
     }();
     if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
       Fail(std::string("expected ") + what + ", got " + QuoteInput(text));

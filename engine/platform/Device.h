@@ -73,9 +73,21 @@ class Device {
   bool quitRequested = false;
   void Quit() { quitRequested = true; }
 
-  // The app is in the background (the window lost focus). The frame loop keeps polling input and
-  // drawing, but game time stands still and sound is held, as on a phone whose app is put away.
+  // Why the game stands still: game time, behaviours, tasks and sound all wait, and the frame loop
+  // only polls input (engine/core/Engine.h). The window sets the first two from its events:
+  //   paused          the window lost the focus; "PAUSED" is shown over the frozen frame;
+  //   inBackground    the app was sent to the background (a phone's home key, another app in
+  //                   front): nothing is drawn at all, and the GL context may be lost meanwhile.
+  // When both have cleared (or the window has seen the app come back), play goes on after a
+  // count-down the frame loop runs:
+  //   resumeCountdown 3, 2, 1 (shown big over the frame), kResumeCountdownStep seconds of wall
+  //                   time each; 0 when none runs.
   bool paused = false;
+  bool inBackground = false;
+  int resumeCountdown = 0;
+  bool halted() const { return paused || inBackground || resumeCountdown > 0; }
+  static constexpr int kResumeCountdownFrom = 3;
+  static constexpr double kResumeCountdownStep = 0.5;
 };
 
 // The language's English name from a POSIX locale: "en_GB.UTF-8" -> "English", "zh_CN" ->

@@ -84,9 +84,11 @@ class ReadFd {
   throw UnusableFile(path, what + ": " + std::strerror(err));
 }
 
-// -1 when nothing is at `path`. The checks run on the opened descriptor, so the file cannot be
-// swapped between the check and the read.
-int OpenBounded(const std::string& path, size_t maxBytes) {
+}  // namespace
+
+// The checks run on the opened descriptor, so the file cannot be swapped between the check and
+// the read.
+int OpenRegularFile(const std::string& path, size_t maxBytes) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -102,6 +104,8 @@ int OpenBounded(const std::string& path, size_t maxBytes) {
   return guard.release();
 }
 
+namespace {
+
 // Reads a block, retrying interrupted calls; 0 at the end of the file.
 size_t ReadBlock(int fd, char* into, size_t size, const std::string& path) {
   for (;;) {
@@ -113,7 +117,7 @@ size_t ReadBlock(int fd, char* into, size_t size, const std::string& path) {
 }  // namespace
 
 std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
-  const int opened = OpenBounded(path, maxBytes);
+  const int opened = OpenRegularFile(path, maxBytes);
   if (opened < 0) return std::nullopt;
   const ReadFd fd(opened);
   std::string out;
@@ -137,7 +141,7 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
 
 bool ReadFileLines(const std::string& path, size_t maxBytes,
                    const std::function<void(std::string_view)>& line) {
-  const int opened = OpenBounded(path, maxBytes);
+  const int opened = OpenRegularFile(path, maxBytes);
   if (opened < 0) return false;
   const ReadFd fd(opened);
   std::string block(64 * 1024, '\0');
@@ -173,27 +177,23 @@ std::optional<std::string> ReadTextFile(const std::string& path) {
   }
 }
 
-std::optional<FileHead> ReadTextFileHead(const std::string& path, size_t headBytes) {
-  try {
-    const int opened = OpenBounded(path, kAssetFileCap);
-    if (opened < 0) return std::nullopt;
-    const ReadFd fd(opened);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) ReadFailed("cannot inspect", path, errno);
-    FileHead head;
-    head.size = static_cast<size_t>(st.st_size);
-    head.bytes.resize(std::min(headBytes, head.size));
-    size_t done = 0;
-    while (done < head.bytes.size()) {
-      const size_t n = ReadBlock(fd.get(), head.bytes.data() + done, head.bytes.size() - done, path);
-      if (n == 0) break;
-      done += n;
-    }
-    head.bytes.resize(done);
-    return head;
-  } catch (const std::runtime_error&) {
-    return std::nullopt;
+std::optional<FileHead> ReadFileHead(const std::string& path, size_t headBytes, size_t maxBytes) {
+  const int opened = OpenRegularFile(path, maxBytes);
+  if (opened < 0) return std::nullopt;
+  const ReadFd fd(opened);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) ReadFailed("cannot inspect", path, errno);
+  FileHead head;
+  head.size = static_cast<size_t>(st.st_size);
+  head.bytes.resize(std::min(headBytes, head.size));
+  size_t done = 0;
+  while (done < head.bytes.size()) {
+    const size_t n = ReadBlock(fd.get(), head.bytes.data() + done, head.bytes.size() - done, path);
+    if (n == 0) break;
+    done += n;
   }
+  head.bytes.resize(done);
+  return head;
 }
 
 int FileCalls::MakeTemporary(char* pattern) { return ::mkstemp(pattern); }

@@ -43,15 +43,19 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes);
 // never held whole. A last line with no '\n' counts; returns false when nothing is at `path`.
 bool ReadFileLines(const std::string& path, size_t maxBytes,
                    const std::function<void(std::string_view)>& line);
+// The descriptor of the regular file at `path` of at most `maxBytes`, open for reading (never
+// waiting on a FIFO); -1 when nothing is there; UnusableFile as ReadFile throws it. The caller
+// closes it.
+int OpenRegularFile(const std::string& path, size_t maxBytes);
 // ReadFile with the asset cap, for files that may simply be missing: nullopt when unusable.
 std::optional<std::string> ReadTextFile(const std::string& path);
-// The first `headBytes` of a file that passes ReadTextFile's checks, and the file's size then
-// (to read a header without the whole file); nullopt when missing or unusable.
+// The first `headBytes` of a file that passes ReadFile's checks, and the file's size then (to read
+// a header without the whole file); nullopt when missing, UnusableFile as ReadFile throws it.
 struct FileHead {
   std::string bytes;
   size_t size = 0;
 };
-std::optional<FileHead> ReadTextFileHead(const std::string& path, size_t headBytes);
+std::optional<FileHead> ReadFileHead(const std::string& path, size_t headBytes, size_t maxBytes);
 // Throws std::runtime_error naming the path and the system's reason. A failure up to the rename
 // leaves the target unchanged and no temporary behind; a failed sync of the folder after it
 // leaves the new file whole in place, but not known to be on disk, and is reported all the same.

@@ -39,13 +39,20 @@ std::unordered_set<uintptr_t>& Registry() {
   return r;
 }
 
+// OpenJDK's jni.h has AttachCurrentThreadAsDaemon take a void**, Android's a JNIEnv**.
+template <class Vm>
+jint AttachAsDaemon(Vm* vm, JNIEnv** env) {
+  if constexpr (requires { vm->AttachCurrentThreadAsDaemon(env, nullptr); })
+    return vm->AttachCurrentThreadAsDaemon(env, nullptr);
+  else
+    return vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(env), nullptr);
+}
+
 JNIEnv* EnvOf(JavaVM* vm) {
   JNIEnv* env = nullptr;
   const jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
   if (rc == JNI_OK) return env;
-  if (rc == JNI_EDETACHED &&
-      vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) == JNI_OK)
-    return env;
+  if (rc == JNI_EDETACHED && AttachAsDaemon(vm, &env) == JNI_OK) return env;
   throw JavaError("cannot get a JNI environment for this thread (code " + std::to_string(rc) + ")");
 }
 
@@ -216,7 +223,8 @@ jmethodID MethodOf(JNIEnv* env, jobject obj, const std::string& name, const std:
 }
 }  // namespace
 
-JniBridge::JniBridge(JavaVM_* vm, ErrorSink onError) : s_(std::make_unique<State>()) {
+JniBridge::JniBridge(void* javaVm, ErrorSink onError) : s_(std::make_unique<State>()) {
+  auto* vm = static_cast<JavaVM*>(javaVm);
   if (!vm) throw JavaError("JniBridge needs a Java VM");
   s_->owner = this;
   s_->vm = vm;

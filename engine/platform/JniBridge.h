@@ -20,18 +20,18 @@
 
 #include "engine/platform/JavaBridge.h"
 
-struct JavaVM_;  // JavaVM of jni.h; kept out of this header so users need no JNI include path
-
 namespace rebound {
 
 class JniBridge final : public JavaBridge {
  public:
   using ErrorSink = std::function<void(const std::string&)>;
-  // `vm` must outlive the bridge. Must be constructed on a thread whose JNI FindClass sees the
+  // `javaVm` is the process's JavaVM*, taken untyped: OpenJDK's jni.h and Android's name the
+  // struct behind JavaVM differently (JavaVM_, _JavaVM), and users of this header need no JNI
+  // include path. It must outlive the bridge. Must be constructed on a thread whose JNI FindClass sees the
   // app's classes (a Java thread, or JNI_OnLoad on Android). Throws JavaError when the class
   // org.rebound.engine.NativeRunnable cannot be found or its native method not registered.
   // `onError` receives failures inside runnables (default: stderr).
-  explicit JniBridge(JavaVM_* vm, ErrorSink onError = {});
+  explicit JniBridge(void* javaVm, ErrorSink onError = {});
   ~JniBridge() override;
   JniBridge(const JniBridge&) = delete;
   JniBridge& operator=(const JniBridge&) = delete;

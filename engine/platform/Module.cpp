@@ -1,9 +1,42 @@
 #include "engine/platform/Module.h"
 
+#include <stdexcept>
+
+#if REBOUND_ONE_LIBRARY
+
+// The modules' entry points as each part's ModuleEntry file publishes them (as data, so that this
+// file needs none of their types), taken as weak references: a program that links a part in has
+// its entry, one built without it (a test that needs only the HTTP client) reads null. A weak
+// reference pulls nothing out of a static library, so the program links the parts' objects
+// itself (rebound_add_module in cmake/Rebound.cmake).
+extern "C" {
+__attribute__((weak)) extern void* const rebound_linked_renderer;
+__attribute__((weak)) extern void* const rebound_linked_mixer;
+__attribute__((weak)) extern void* const rebound_linked_http_transport;
+}
+
+namespace rebound {
+
+void* ModuleEntry(const std::string& file, const std::string& symbol) {
+  struct Linked {
+    const char* symbol;
+    void* const* entry;
+  };
+  const Linked linked[] = {{"rebound_open_renderer", &rebound_linked_renderer},
+                           {"rebound_open_mixer", &rebound_linked_mixer},
+                           {"rebound_open_http_transport", &rebound_linked_http_transport}};
+  for (const Linked& l : linked)
+    if (symbol == l.symbol && l.entry) return *l.entry;
+  throw std::runtime_error("the module " + file + " is not linked into this program");
+}
+
+}  // namespace rebound
+
+#else
+
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <vector>
 
 namespace rebound {
@@ -33,3 +66,5 @@ void* ModuleEntry(const std::string& file, const std::string& symbol) {
 }
 
 }  // namespace rebound
+
+#endif

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/base/Numbers.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/JsonText.h"
 
@@ -27,7 +28,7 @@ json ParseObject(std::string_view text, const std::string& source) {
 // The whole text as a number, nothing before or after it: "-9.81x", " 1" and "+1" do not read.
 template <class N>
 bool ReadNumber(std::string_view s, N& out) {
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  const auto [p, ec] = FromChars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
 

@@ -5,7 +5,7 @@ namespace rebound {
 
 std::unique_ptr<Renderer> OpenRenderer(Context& ctx, const RendererOptions& options) {
   using Open = Renderer* (*)(Context&, const RendererOptions&);
-  const auto open = reinterpret_cast<Open>(ModuleEntry("rebound-gles.so", "rebound_open_renderer"));
+  const auto open = reinterpret_cast<Open>(ModuleEntry("librebound-gles.so", "rebound_open_renderer"));
   return std::unique_ptr<Renderer>(open(ctx, options));
 }
 

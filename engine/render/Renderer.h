@@ -1,6 +1,6 @@
 // The renderer: what the frame loop, the app, tests and benchmarks ask of whatever draws the
 // game, and where the app gets one. The GLES renderer (engine/render/gles/GlesRenderer.h) is
-// built into the module rebound-gles.so, which alone links SDL, GL, EGL and the font library: a
+// built into the module librebound-gles.so, which alone links SDL, GL, EGL and the font library: a
 // headless run that draws nothing never loads them. Tests and benchmarks link it directly.
 #pragma once
 #include <cstdint>

@@ -1,7 +1,9 @@
-# cmake -DCPACK=exe -DCONFIG=CPackConfig.cmake -DWORK=dir -DAPP_ID=id -DVERSION=v -P DebPackage.cmake
+# cmake -DCPACK=exe -DCONFIG=CPackConfig.cmake -DWORK=dir -DAPP_ID=id -DVERSION=v -DCXX_RUNTIME=regex
+#       -P DebPackage.cmake
 # Makes the .deb into WORK (emptied first) and reads it back without installing it: its name and
-# version, a Depends line worked out from the linked libraries, and the files a desktop needs.
-foreach(var CPACK CONFIG WORK APP_ID VERSION)
+# version, a Depends line worked out from the linked libraries (CXX_RUNTIME: the C++ standard
+# library's package), and the files a desktop needs.
+foreach(var CPACK CONFIG WORK APP_ID VERSION CXX_RUNTIME)
   if(NOT ${var})
     message(FATAL_ERROR "give ${var}")
   endif()
@@ -31,7 +33,7 @@ foreach(want "\n Package: rebound\n" "\n Version: ${VERSION}\n" "\n Section: gam
 endforeach()
 string(REGEX MATCH "\n Depends: [^\n]*" depends "${info}")
 # Each of these comes only from dpkg-shlibdeps reading the binary, never from a hand-kept list.
-foreach(lib libsdl2-2.0-0 libsdl2-ttf-2.0-0 libopenal1 libcurl4 libssl3 libc6 "libstdc\\+\\+6")
+foreach(lib libsdl2-2.0-0 libsdl2-ttf-2.0-0 libopenal1 libcurl4 libssl3 libzip4 libc6 "${CXX_RUNTIME}")
   if(NOT depends MATCHES "[ ,]${lib} \\(>= [^)]+\\)")
     message(FATAL_ERROR "the package's Depends lacks a versioned ${lib}:${depends}")
   endif()
@@ -42,7 +44,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -c ${debs}:\n${files}")
 endif()
 foreach(path
-    usr/bin/rebound usr/share/rebound/assets/settings.json usr/share/rebound/generated-assets/Sounds/Effect/bounce.wav
+    usr/bin/rebound usr/share/rebound/assets.zip
     usr/share/applications/${APP_ID}.desktop usr/share/metainfo/${APP_ID}.metainfo.xml
     usr/share/icons/hicolor/16x16/apps/${APP_ID}.png usr/share/icons/hicolor/256x256/apps/${APP_ID}.png
     usr/share/rebound/screenshots/title.png)

@@ -7,3 +7,16 @@ endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(ENV{XDG_CONFIG_HOME} "${WORK}/config")
+
+# refused(<what> <says> <left> command...): the command exits 1 saying `says` on stderr, and
+# nothing is at `left` (what it must not have made).
+function(refused what says left)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${err}" "${says}" at)
+  if(NOT rc EQUAL 1 OR at EQUAL -1)
+    message(FATAL_ERROR "${what}: exit ${rc}, wanted 1 and a line saying \"${says}\"\n${out}${err}")
+  endif()
+  if(EXISTS "${left}")
+    message(FATAL_ERROR "${what} left ${left}")
+  endif()
+endfunction()

@@ -7,9 +7,11 @@
 #include "engine/Components.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Properties.h"
+#include "engine/platform/ArchiveSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "support/Session.h"
 #include "support/TempFolder.h"
+#include "support/ZipFile.h"
 
 namespace rebound {
 namespace {
@@ -117,6 +119,38 @@ TEST_F(ResourcesTest, ClipsReadTheirSamplesWhenFirstAskedAndKeepTheirLength) {
   EXPECT_EQ(whole->samples, samples);
   EXPECT_EQ(ctx.resources.LoadAudioClip("bad"), nullptr);
   EXPECT_EQ(ctx.log.ErrorCount(), 1u) << "the damaged clip is reported";
+}
+
+// The same content packed in an archive, searched after the folder: what the folder holds wins,
+// the rest comes from the archive, a clip's samples included; a damaged entry is reported once
+// and loads nothing.
+TEST_F(ResourcesTest, AnArchiveSourceGivesTheSameContentAndReportsADamagedEntry) {
+  const std::vector<int16_t> samples(2000, 5);
+  testing::ZipFile zip;
+  zip.Add("Object/Enemy/Object.json", R"({"name":"FromTheArchive"})");
+  zip.Add("Object/Packed.json", R"({"name":"Packed","components":[{"type":"Speed","speed":9}]})");
+  zip.Add("Materials/blue.json", R"({"color":[0,0,1]})");
+  zip.Add("Scenes/Packed.json", R"({"objects":[{"name":"PackedStarter"}]})");
+  zip.Add("Sounds/beep.wav", EncodeWav(samples, 22050, 1));
+  zip.Add("Sounds/bad.wav", EncodeWav(samples, 22050, 1)).crc ^= 1;
+  const std::string file = (root / "content.zip").string();
+  zip.Write(file);
+  ctx.resources.AddSource(std::make_unique<ArchiveSource>(file));
+
+  EXPECT_EQ(ctx.resources.LoadTemplate("Object/Enemy/Object")->root.name, "Object")
+      << "the folder comes first";
+  GameObject* packed = Instantiate(ctx.world, ctx.resources.LoadTemplate("Object/Packed"));
+  ASSERT_NE(packed, nullptr);
+  EXPECT_FLOAT_EQ(packed->GetComponent<Speed>()->speed, 9);
+  EXPECT_EQ(ctx.resources.LoadMaterial("Materials/blue")->color, (Color{0, 0, 1, 1}));
+  ASSERT_TRUE(ctx.LoadSceneNow("Packed"));
+  EXPECT_NE(ctx.world.Find("PackedStarter"), nullptr);
+  const AudioClip* beep = ctx.resources.LoadAudioClip("Sounds/beep");
+  ASSERT_NE(beep, nullptr);
+  EXPECT_EQ(beep->Samples(), samples);
+  EXPECT_EQ(ctx.resources.LoadAudioClip("Sounds/bad"), nullptr);
+  EXPECT_EQ(ctx.log.ErrorCount(), 1u);
+  EXPECT_EQ(ctx.resources.LoadBytes("Object/Packed.json")->front(), '{');
 }
 
 TEST(CloneSuffixTest, EveryCloneSuffixIsRemoved) {

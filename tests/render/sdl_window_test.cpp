@@ -231,6 +231,18 @@ TEST_F(WindowGameTest, LosingFocusStopsTheGameAndItsSoundAndRegainingItGoesOnWit
   WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   frames(1);
   EXPECT_EQ(ctx.time.time, t);
+  // Play goes on after a count-down, 3, 2, 1, half a second of wall time each, not at once.
+  std::vector<int> counted{ctx.device.resumeCountdown};
+  int held = 0;
+  for (; ctx.device.halted() && held < 1000; ++held) {
+    frames(1);
+    if (counted.back() != ctx.device.resumeCountdown) counted.push_back(ctx.device.resumeCountdown);
+  }
+  EXPECT_EQ(counted, (std::vector<int>{3, 2, 1, 0}));
+  EXPECT_EQ(held, 90);
+  EXPECT_EQ(ctx.time.time, t);
+  EXPECT_EQ(audio->stepped, stepped);
+  EXPECT_EQ(audio->pauses, std::vector<bool>{true}) << "the sound waits for the count-down too";
   frames(1);
   EXPECT_FLOAT_EQ(ctx.time.deltaTime, 1.0f / 60.0f) << "one frame's time, not the time away";
   EXPECT_EQ(ctx.time.time, t + ctx.time.deltaTime);
@@ -239,6 +251,152 @@ TEST_F(WindowGameTest, LosingFocusStopsTheGameAndItsSoundAndRegainingItGoesOnWit
   Key(SDL_KEYUP, SDLK_SPACE);  // the key that went down before the pause lifts nothing now
   frames(1);
   EXPECT_EQ(ctx.input.touchCount(), 0);
+}
+
+// ---- the hold: the focus pause shown, the background drawing nothing, a lost context made again ----
+
+void AppEvent(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  Push(e);
+}
+
+// The real game in the offscreen window, drawn every frame as a window is.
+class HeldWindowTest : public WindowGameTest {
+ protected:
+  HeldWindowTest() {
+    renderer().SetDrawEachFrame(true);
+    StartRun();
+    Frames(30);
+  }
+  GlesRenderer& renderer() { return static_cast<GlesRenderer&>(*ctx.renderer); }
+  uint64_t presented() { return renderer().framesPresented(); }
+  // Pixels in the middle band (where the notice's text is) much brighter than the frame under
+  // the shade would be.
+  static int Lit(const Image& held, const Image& playing) {
+    int lit = 0;
+    for (int y = 520; y < 760; ++y)
+      for (int x = 80; x < 640; ++x) lit += held.At(x, y)[0] > playing.At(x, y)[0] * 0.45 + 60 ? 1 : 0;
+    return lit;
+  }
+  // Sampled pixels (in columns [x0, x1), away from the middle band) where `a` is not `b` times
+  // `shade`.
+  static int Unlike(const Image& a, const Image& b, double shade, int x0 = 0, int x1 = kCanvasWidth) {
+    int off = 0;
+    for (int y = 0; y < kCanvasHeight; y += 37)
+      for (int x = x0; x < x1; x += 7) {
+        if (y >= 500 && y < 780) continue;
+        for (int ch = 0; ch < 3; ++ch) off += std::abs(a.At(x, y)[ch] - b.At(x, y)[ch] * shade) > 3 ? 1 : 0;
+      }
+    return off;
+  }
+};
+
+TEST_F(HeldWindowTest, LosingFocusShowsPausedOnceAndPlayGoesOnAfterACountDownOfItsOwnFrames) {
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Frames(1);  // the frame that sees the loss is an ordinary one
+  const Image playing = renderer().ReadFrame();
+  const uint64_t before = presented();
+  const double t = ctx.time.time;
+  Frames(120);
+  EXPECT_EQ(presented(), before + 1) << "drawn once when the pause began, then not again";
+  const Image paused = renderer().ReadFrame();
+  EXPECT_EQ(Unlike(paused, playing, 0.45), 0) << "the paused frame is the last one, dimmed";
+  EXPECT_GT(Lit(paused, playing), 2000) << "PAUSED is written over it";
+  WindowEvent(SDL_WINDOWEVENT_EXPOSED);  // uncovered: drawn again, once
+  Frames(10);
+  EXPECT_EQ(presented(), before + 2);
+  EXPECT_TRUE(renderer().ReadFrame().rgba == paused.rgba);
+
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  std::vector<Image> digits;
+  for (int n = 0; n < 200 && ctx.device.halted(); ++n) {
+    const uint64_t drawn = presented();
+    Frames(1);
+    if (presented() != drawn) digits.push_back(renderer().ReadFrame());
+    EXPECT_EQ(ctx.time.time, t);
+  }
+  ASSERT_EQ(digits.size(), 3u) << "one frame for each of 3, 2 and 1";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    EXPECT_GT(Lit(digits[i], playing), 500) << i;
+    EXPECT_NE(digits[i].rgba, (i + 1 < digits.size() ? digits[i + 1] : paused).rgba) << i;
+  }
+  const uint64_t counted = presented();
+  Frames(3);
+  EXPECT_EQ(presented(), counted + 3) << "playing again, every frame is drawn";
+  EXPECT_GT(ctx.time.time, t);
+  const Image again = renderer().ReadFrame();
+  EXPECT_EQ(Unlike(again, playing, 1.0, 0, 40) + Unlike(again, playing, 1.0, 680), 0)
+      << "the walls are lit as before: no shade once play goes on";
+}
+
+// Sent to the background, the app draws nothing and its game and sound stand still; a phone may
+// take its GL context meanwhile. Back in front, the frame it shows is the one it showed before,
+// pixel for pixel, whether the context stayed or had to be made again with everything in it; and
+// so it is when SDL says it made the context anew (SDL_RENDER_DEVICE_RESET) with no background.
+TEST_F(HeldWindowTest, TheBackgroundDrawsNothingAndTheFrameComesBackWithOrWithoutItsContext) {
+  struct Case {
+    const char* name;
+    bool background, lose;
+  };
+  for (const Case c : {Case{"the context stayed", true, false}, Case{"the context was lost", true, true},
+                       Case{"SDL made it anew", false, true}}) {
+    SCOPED_TRACE(c.name);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Frames(2);
+    const Image paused = renderer().ReadFrame();
+    const double t = ctx.time.time;
+    const double stepped = audio->stepped;
+    const uint64_t away = presented();
+    if (c.background) {
+      AppEvent(SDL_APP_WILLENTERBACKGROUND);
+      AppEvent(SDL_APP_DIDENTERBACKGROUND);
+      Frames(60);
+      EXPECT_EQ(presented(), away) << "nothing is drawn in the background";
+      EXPECT_EQ(ctx.time.time, t);
+      EXPECT_EQ(audio->stepped, stepped);
+      EXPECT_TRUE(audio->pauses.back()) << "the sound is held";
+    }
+    if (c.lose) {
+      SDL_GLContext gl = SDL_GL_GetCurrentContext();
+      ASSERT_NE(gl, nullptr);
+      SDL_GL_DeleteContext(gl);  // as a phone's driver may, with every object in it
+    }
+    if (c.background) {
+      AppEvent(SDL_APP_WILLENTERFOREGROUND);
+      AppEvent(SDL_APP_DIDENTERFOREGROUND);
+    } else {
+      AppEvent(SDL_RENDER_DEVICE_RESET);
+    }
+    Frames(1);
+    EXPECT_EQ(presented(), away + 1) << "back in front, the frame is drawn again";
+    EXPECT_TRUE(renderer().ReadFrame().rgba == paused.rgba) << "not the frame it showed before";
+    EXPECT_EQ(ctx.time.time, t) << "still paused: the window has no focus";
+
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    for (int n = 0; n < 200 && ctx.device.halted(); ++n) Frames(1);
+    Frames(10);
+    EXPECT_GT(ctx.time.time, t) << "play goes on";
+    EXPECT_FALSE(audio->pauses.back());
+  }
+}
+
+// A phone's SDL stops in its poll while the app is away and hands the whole stay over at once: the
+// game, which never saw itself held, still waits for a count-down before it goes on.
+TEST_F(HeldWindowTest, AStayInTheBackgroundSeenInOnePollStillEndsInACountDown) {
+  for (Uint32 e : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND, SDL_APP_WILLENTERFOREGROUND,
+                   SDL_APP_DIDENTERFOREGROUND})
+    AppEvent(e);
+  Frames(1);
+  const double t = ctx.time.time;
+  int held = 0;
+  for (; held < 200 && (held == 0 || ctx.device.halted()); ++held) {
+    Frames(1);
+    EXPECT_EQ(ctx.time.time, t);
+  }
+  EXPECT_EQ(held, 91) << "the frame that sees the return, then the count-down's 90";
+  Frames(1);
+  EXPECT_GT(ctx.time.time, t);
 }
 
 // ---- the window's place ----
@@ -499,7 +657,12 @@ TEST_F(WindowBootTest, WithoutVerticalSyncTheWindowHoldsEachFrameToTheTargetFram
   Frames(2);
   EXPECT_TRUE(ctx.device.paused);
   expectWaits({frame, frame}, "while the game is away");
+  // Held frames, drawn (the notice's changes) or not, keep the rate all the same.
+  Frames(3);
   WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  int held = 0;
+  for (Frames(1); ctx.device.halted() && held < 1000; ++held) Frames(1);
+  expectWaits(std::vector<double>(held + 4, frame), "through the pause and its count-down");
   ctx.device.targetFrameRate = 30;
   Frames(2);
   expectWaits({1.0 / 30, 1.0 / 30}, "at 30 frames a second");

@@ -36,7 +36,8 @@ HttpTransport* HttpClient::Transport() {
   if (transport_ || !openError_.empty()) return transport_.get();
   try {
     using Open = HttpTransport* (*)();
-    const auto open = reinterpret_cast<Open>(ModuleEntry("rebound-http.so", "rebound_open_http_transport"));
+    const auto open =
+        reinterpret_cast<Open>(ModuleEntry("librebound-http.so", "rebound_open_http_transport"));
     transport_.reset(open());
   } catch (const std::exception& e) {
     openError_ = e.what();

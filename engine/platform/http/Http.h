@@ -1,5 +1,5 @@
 // HTTP client on libcurl, the one place the engine touches libcurl. The libcurl side is the
-// module rebound-http.so (engine/platform/Module.h), opened on the first request: a run that asks
+// module librebound-http.so (engine/platform/Module.h), opened on the first request: a run that asks
 // nothing of the network never loads libcurl. A module that cannot be opened fails each request
 // with a transport error naming it (`error` says why), answered as any other.
 //

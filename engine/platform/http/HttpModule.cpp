@@ -1,4 +1,4 @@
-// The entry point of rebound-http.so: HttpClient's worker on libcurl (engine/platform/http/Http.h).
+// The entry point of librebound-http.so: HttpClient's worker on libcurl (engine/platform/http/Http.h).
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -240,3 +240,6 @@ extern "C" rebound::HttpTransport* rebound_open_http_transport() {
   rebound::GlobalInitOnce();
   return new rebound::Worker();
 }
+
+// The same entry for a program that links this part in (engine/platform/Module.h).
+extern "C" void* const rebound_linked_http_transport = reinterpret_cast<void*>(&rebound_open_http_transport);

@@ -1,5 +1,5 @@
 // The seam between HttpClient (engine/platform/http/Http.h) and its libcurl worker, which is built as
-// the module rebound-http.so and opened on the first request, so that a run that never asks the
+// the module librebound-http.so and opened on the first request, so that a run that never asks the
 // network never loads libcurl and the libraries behind it.
 #pragma once
 #include <algorithm>

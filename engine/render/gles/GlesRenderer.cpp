@@ -11,6 +11,14 @@
 // and the helpers Matrices, WindowIcon and Png (screenshots). A shown window takes up the device's
 // screen settings at the start of each drawn frame (full screen, vertical sync) and, with no
 // vertical sync, holds the loop to the target frame rate after presenting (FramePacer.h).
+//
+// While the game stands still (Device::halted) a frame is drawn, with the hold's notice over it,
+// only when what it shows changed; in the background nothing is drawn and no GL call made, as
+// the context may be gone there. A frame not drawn is still held to the target frame rate, so
+// the loop never spins. Back from the background, the context is tried first: when it is lost
+// (a phone may drop it), a new one is made and with it every GL object again: the shaders and
+// meshes at once, textures and text as they are next drawn (the fonts' faces are not GL's and
+// stay).
 #include "engine/render/gles/GlesRenderer.h"
 
 #include <GLES3/gl3.h>
@@ -43,6 +51,7 @@ struct GlesRenderer::Impl {
         pacer(o.pacing) {}
   ~Impl();
   void Open();
+  void RestoreAfterBackground();
   void RenderFrame();
   void FollowDevice();
   void Present();
@@ -60,6 +69,14 @@ struct GlesRenderer::Impl {
   FramePacer pacer;
   std::optional<bool> vsyncAsked;  // none yet: the first drawn frame sets it
   bool swapWaits = false;          // the swap waits for the display: no pacing of our own
+  // What the last frame drawn while the game stood still showed (its notice is drawn over it, in
+  // what Render draws again too); none after an ordinary frame.
+  struct Held {
+    bool paused;
+    int countdown;
+    bool operator==(const Held&) const = default;
+  };
+  std::optional<Held> heldShown;
 };
 
 void GlesRenderer::Impl::Open() {
@@ -85,6 +102,15 @@ GlesRenderer::Impl::~Impl() {
   textures.CloseFonts();
   if (surface.window() && !options.offscreen) placement.Save();
   surface.Close();
+}
+
+void GlesRenderer::Impl::RestoreAfterBackground() {
+  if (!input.TakeReturned() || !surface.Restore()) return;
+  textures.ForgetGl();
+  programs.Link();
+  meshes.Upload();
+  vsyncAsked.reset();  // the swap interval is the context's
+  ctx.log.Info("window: the GL context was lost in the background; made again");
 }
 
 void GlesRenderer::Impl::FollowDevice() {
@@ -122,6 +148,7 @@ void GlesRenderer::Impl::RenderFrame() {
   scene.Draw(ctx, programs, meshes, textures, ui.sceneQueues(),
              [&](int queue) { ui.Draw(programs, meshes, textures, pixel, queue); });
   ui.Draw(programs, meshes, textures, pixel, 0);
+  if (heldShown) DrawHoldNotice(ctx, programs, meshes, textures, pixel);
   glDisable(GL_SCISSOR_TEST);
   surface.Resolve();
   textures.EndFrame();
@@ -136,16 +163,38 @@ std::unique_ptr<GlesRenderer> GlesRenderer::Create(Context& ctx, const RendererO
   return std::unique_ptr<GlesRenderer>(new GlesRenderer(std::move(impl)));
 }
 
-void GlesRenderer::Draw() {
-  if (!drawEachFrame_) return;
+void GlesRenderer::Show() {
   const bool shown = !impl_->options.offscreen;
+  impl_->RestoreAfterBackground();
   if (shown) impl_->FollowDevice();
   Render();
   if (shown) impl_->Present();
   ++presented_;
 }
 
+void GlesRenderer::Draw() {
+  if (!drawEachFrame_) return;
+  impl_->heldShown.reset();
+  Show();
+}
+
+void GlesRenderer::DrawHeld() {
+  if (!drawEachFrame_) return;
+  Impl& m = *impl_;
+  const Device& d = m.ctx.device;
+  const bool uncovered = m.input.TakeRedraw();
+  const Impl::Held now{d.paused, d.resumeCountdown};
+  // The count-down's last frame has let go already: the next frame is an ordinary one.
+  if (d.halted() && !d.inBackground && (uncovered || m.heldShown != now)) {
+    m.heldShown = now;
+    Show();
+  } else if (!m.options.offscreen) {
+    m.pacer.Pace(d.targetFrameRate > 0 ? d.targetFrameRate : 60);  // nothing drawn: not spinning either
+  }
+}
+
 void GlesRenderer::Render() {
+  impl_->RestoreAfterBackground();
   impl_->surface.MakeCurrent();
   impl_->RenderFrame();
 }

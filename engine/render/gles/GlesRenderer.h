@@ -13,10 +13,12 @@
 // nothing (key repeat ignored), Escape (and the Android back key) as back, a tap on a control as
 // a click on that control (engine/ui/Pointer.h), closing the window as quit; F11 toggles desktop
 // full screen (the canvas stays letterboxed); losing focus pauses the game (Device::paused) and
-// lets go of the finger, regaining it resumes; the window's place and size are kept in the
-// preferences (engine/render/WindowGeometry.h) and restored at the next start;
-// the device's screen settings (engine/platform/Device.h): full screen as the game switches it,
-// vertical sync, and with no vertical sync the loop held to the target frame rate.
+// lets go of the finger, "PAUSED" shown over the frame, regaining it resumes after a count-down;
+// the app's background and foreground (SDL's app events, a phone's) hold the game with nothing
+// drawn, and a GL context lost meanwhile is made again with everything in it; the window's place
+// and size are kept in the preferences (engine/render/WindowGeometry.h) and restored at the next
+// start; the device's screen settings (engine/platform/Device.h): full screen as the game switches
+// it, vertical sync, and with no vertical sync the loop held to the target frame rate.
 // Not implemented: shadows, skinned meshes, per-pixel lights beyond the one, custom shaders; a
 // screen resolution (the canvas is fixed); on X11 full screen needs a window manager to fill the
 // screen (without one SDL takes the request as done and the window keeps its size: the canvas is
@@ -36,6 +38,7 @@ class GlesRenderer final : public Renderer {
   ~GlesRenderer() override;
 
   void Draw() override;
+  void DrawHeld() override;
   void SetDrawEachFrame(bool on) override { drawEachFrame_ = on; }
   void Render() override;
   using Renderer::ReadFrame;
@@ -50,6 +53,7 @@ class GlesRenderer final : public Renderer {
 
  private:
   explicit GlesRenderer(std::unique_ptr<Impl> impl);
+  void Show();  // renders, presents (a shown window) and counts the frame
   std::unique_ptr<Impl> impl_;
   bool drawEachFrame_ = true;
   uint64_t presented_ = 0;

@@ -1,9 +1,10 @@
-// The frame's two draw passes, into the canvas viewport: the scene (every active MeshRenderer the
+// The frame's draw passes, into the canvas viewport: the scene (every active MeshRenderer the
 // main camera sees, in render-queue order, lit by one directional light and a sky/ground ambient,
-// unlit materials flat) and the UI over it in canvas pixels (sprites as rectangles, rounded
-// rectangles or circles, tinted, with a texture or a glyph; labels). A UI tree with a scene queue
-// (Canvas::sceneQueue) is drawn by the UI pass from inside the scene pass, at its queue. Each
-// keeps its lists between frames, so that drawing allocates nothing once warm.
+// unlit materials flat), the UI over it in canvas pixels (sprites as rectangles, rounded
+// rectangles or circles, tinted, with a texture or a glyph; labels), and over everything, while
+// the game stands still, the hold's notice ("PAUSED", the count-down to play). A UI tree with a
+// scene queue (Canvas::sceneQueue) is drawn by the UI pass from inside the scene pass, at its
+// queue. Each keeps its lists between frames, so that drawing allocates nothing once warm.
 #pragma once
 #include <functional>
 #include <vector>
@@ -42,6 +43,29 @@ class ScenePass {
   std::vector<MeshRenderer*> found_;
 };
 
+// The UI's quads in canvas pixels, for one pass: shapes, textured shapes and text masks, blended
+// over what is drawn. It binds what it needs while it lives and keeps the program in use.
+class UiQuads {
+ public:
+  // `pixel`: screen pixels per canvas pixel, for crisp edges and text made at screen resolution.
+  UiQuads(const Programs& programs, const Meshes& meshes, float pixel);
+  ~UiQuads();
+  UiQuads(const UiQuads&) = delete;
+  UiQuads& operator=(const UiQuads&) = delete;
+  // uv: where the quad's corners are in the bound texture (modes with a texture).
+  void Quad(float x, float y, float w, float h, Color c, UiMode mode, float radius, const float* uv);
+  // A text texture (made at screen resolution) placed in `r` by `align`, centred upright; with
+  // `clip`, whatever of it falls outside `r` is cut off.
+  void Text(const Texture* t, const UiRect& r, Label::Align align, Color c, bool clip = false);
+  float pixel() const { return pixel_; }
+
+ private:
+  const Programs& programs_;
+  float pixel_;
+  int current_ = -1;
+  bool pixelSet_[3] = {false, false, false};
+};
+
 class UiPass {
  public:
   // Gathers the frame's UI; once a frame, before anything of it is drawn.
@@ -56,5 +80,10 @@ class UiPass {
   std::vector<UiNode> nodes_;
   std::vector<int> sceneQueues_;
 };
+
+// Over a frame drawn while the game stands still (Device::halted): the frame dimmed, "PAUSED"
+// while the window has no focus, then the count-down's digit until play goes on.
+void DrawHoldNotice(Context& ctx, const Programs& programs, const Meshes& meshes, Textures& textures,
+                    float pixel);
 
 }  // namespace rebound::gles

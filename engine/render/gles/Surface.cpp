@@ -54,12 +54,15 @@ void Surface::OpenWindow(const RendererOptions& options, const std::optional<Win
   gl_ = SDL_GL_CreateContext(window_);
   if (!gl_) throw std::runtime_error(std::string("OpenGL ES 3.0 context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(window_, gl_);
+  MakeFramebuffer();
+}
 
-  if (options.offscreen) {
+void Surface::MakeFramebuffer() {
+  if (offscreen_) {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     const GLsizei samples = maxSamples >= 4 ? 4 : 0;
-    auto storage = [samples](GLuint& buffer, GLenum format, GLenum attachment, GLsizei n) {
+    auto storage = [](GLuint& buffer, GLenum format, GLenum attachment, GLsizei n) {
       glGenRenderbuffers(1, &buffer);
       glBindRenderbuffer(GL_RENDERBUFFER, buffer);
       glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, kCanvasWidth, kCanvasHeight);
@@ -93,6 +96,24 @@ void Surface::Resolve() const {
 bool Surface::SetVerticalSync(bool on) {
   SDL_GL_SetSwapInterval(on ? 1 : 0);
   return SDL_GL_GetSwapInterval() != 0;  // as it is now, when the driver refused the change
+}
+
+bool Surface::Restore() {
+  if (gl_ && SDL_GL_MakeCurrent(window_, gl_) == 0) return false;
+  // Lost (EGL_CONTEXT_LOST on a phone, a handle EGL no longer knows here): its objects went with
+  // it, and the handle is let go (for an unknown one that is only an error code). SDL for Android
+  // makes a context of its own for the window when it finds ours lost on the way back (and says
+  // so with SDL_RENDER_DEVICE_RESET): that one, current, is taken rather than a third made.
+  SDL_GLContext theirs = SDL_GL_GetCurrentContext();
+  if (theirs == gl_) theirs = nullptr;
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  fbo_ = fboColor_ = fboDepth_ = resolveFbo_ = resolveColor_ = 0;
+  gl_ = theirs ? theirs : SDL_GL_CreateContext(window_);
+  if (!gl_) throw std::runtime_error(std::string("OpenGL ES 3.0 context again: ") + SDL_GetError());
+  if (SDL_GL_MakeCurrent(window_, gl_) != 0)
+    throw std::runtime_error(std::string("OpenGL ES 3.0 context again: ") + SDL_GetError());
+  MakeFramebuffer();
+  return true;
 }
 
 void Surface::DeleteContext() {

@@ -33,7 +33,13 @@ class Surface {
   void OpenWindow(const RendererOptions& options, const std::optional<WindowGeometry>& place);
   bool hasContext() const { return gl_ != nullptr; }
   void DeleteContext();  // the framebuffer and the context; the renderer's GL objects go first
-  void Close();          // the window and SDL's video
+  // After the app comes back from the background, where a phone may take the GL context away:
+  // false when the context is still there (and current); true when it was gone and a new one
+  // has been made (with a new offscreen framebuffer), so every GL object the renderer kept is
+  // gone with the old one and must be made again. Throws std::runtime_error when no new context
+  // can be had.
+  bool Restore();
+  void Close();  // the window and SDL's video
 
   SDL_Window* window() const { return window_; }
   // Whether each swap now waits for the display's refresh (a driver may refuse either way).
@@ -60,6 +66,7 @@ class Surface {
   SDL_GLContext gl_ = nullptr;
   GLuint fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
   GLuint resolveFbo_ = 0, resolveColor_ = 0;  // offscreen with multisampling only
+  void MakeFramebuffer();  // offscreen: the canvas-sized framebuffer, in the current context
   Viewport view_;
   struct {
     int w = kCanvasWidth, h = kCanvasHeight;

@@ -39,9 +39,18 @@ const Texture* Textures::File(const std::string& path) {
   auto it = files_.find(path);
   if (it == files_.end()) {
     Texture t;
-    const std::string file = ctx_.resources.FindFile(path);
+    std::optional<std::string> bytes;
+    std::string why = "not found";
+    try {
+      bytes = ctx_.resources.LoadBytes(path);
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
     int n = 0;
-    stbi_uc* px = file.empty() ? nullptr : stbi_load(file.c_str(), &t.w, &t.h, &n, 4);
+    stbi_uc* px = bytes ? stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                static_cast<int>(bytes->size()), &t.w, &t.h, &n, 4)
+                        : nullptr;
+    if (bytes && !px) why = stbi_failure_reason();
     if (px) {
       glGenTextures(1, &t.id);
       glBindTexture(GL_TEXTURE_2D, t.id);
@@ -57,7 +66,7 @@ const Texture* Textures::File(const std::string& path) {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       stbi_image_free(px);
     } else {
-      ctx_.log.Error("texture " + path + ": " + (file.empty() ? "not found" : stbi_failure_reason()));
+      ctx_.log.Error("texture " + path + ": " + why);
     }
     it = files_.emplace(path, t).first;
   }
@@ -68,9 +77,13 @@ const std::string* Textures::FontBytes(bool bold) {
   FontFile& file = fontFiles_[bold ? 1 : 0];
   if (!file.tried) {
     file.tried = true;
-    file.bytes = ctx_.resources.LoadBytes(kFontPaths[bold ? 1 : 0]);
-    if (!file.bytes)
-      ctx_.log.Error(std::string("font ") + kFontPaths[bold ? 1 : 0] + ": not found in the assets");
+    std::string why = "not found in the assets";
+    try {
+      file.bytes = ctx_.resources.LoadBytes(kFontPaths[bold ? 1 : 0]);
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+    if (!file.bytes) ctx_.log.Error(std::string("font ") + kFontPaths[bold ? 1 : 0] + ": " + why);
   }
   return file.bytes && !file.broken ? &*file.bytes : nullptr;
 }

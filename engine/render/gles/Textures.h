@@ -42,6 +42,11 @@ class Textures {
   void OpenFonts();
   // The GL side, while the context is still current; CloseFonts the font library's.
   void ReleaseGl();
+  // The GL side is gone with a lost context: every texture is made again when next drawn.
+  void ForgetGl() {
+    files_.clear();
+    texts_.clear();
+  }
   void CloseFonts();
 
   // Null when the file is missing or not an image (logged once). RGBA, rows bottom-up, mipmapped.

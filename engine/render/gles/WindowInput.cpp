@@ -26,6 +26,12 @@ void WindowInput::OnWindowEvent(Input& input, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       if (!offscreen_) placement_.OnMovedOrResized();
+      redraw_ = redraw_ || e.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      redraw_ = true;
       break;
     default:
       break;
@@ -39,6 +45,21 @@ void WindowInput::Feed(Input& input, const Time&) {
     switch (e.type) {
       case SDL_QUIT:
         ctx_.device.Quit();
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERBACKGROUND:
+        ctx_.device.inBackground = true;
+        pointer_.Cancel(input);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        // A phone's SDL stops in its poll while the app is away and hands over the whole stay at
+        // once: the count-down holds the game for the player all the same.
+        ctx_.device.inBackground = false;
+        ctx_.device.resumeCountdown = Device::kResumeCountdownFrom;
+        returned_ = redraw_ = true;
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        returned_ = redraw_ = true;
         break;
       case SDL_WINDOWEVENT:
         OnWindowEvent(input, e.window);

@@ -385,7 +385,7 @@ class DesktopAdMob::Video final : public RewardBasedVideoAd {
     core_->video->videoListeners.push_back(std::move(listener));
   }
   void LoadAd(const AdRequest& request, const std::string& adUnitId) override {
-    if (core_->Marshal([w = std::weak_ptr<Core>(core_), request, adUnitId] {
+    if (core_->Marshal([w = std::weak_ptr<Core>(core_)] {
           if (const auto c = w.lock()) Load(c);
         }))
       return;

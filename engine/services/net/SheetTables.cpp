@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/base/Numbers.h"
 #include "engine/base/QuoteInput.h"
 #include "engine/platform/Files.h"
 
@@ -91,7 +92,7 @@ nlohmann::ordered_json TypedCell(std::string_view cell) {
       if (ec == std::errc() && end == cell.data() + cell.size()) return v;
     }
     double d = 0;
-    const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), d);
+    const auto [end, ec] = FromChars(cell.data(), cell.data() + cell.size(), d);
     if (ec == std::errc() && end == cell.data() + cell.size() && std::isfinite(d)) return d;
   }
   std::string upper(cell);

@@ -84,7 +84,7 @@ const ControlCase kControls[] = {
      [](ControlTest& t) {
        EXPECT_TRUE(t.data().SoundMute);
        EXPECT_TRUE(SoundManager::Instance()->soundMute());
-       EXPECT_EQ(t.ui().main_soundMute_icon()->color, rebound::Color(0.5f, 0.5f, 0.5f, 1));
+       EXPECT_EQ(t.ui().main_soundMute_icon()->color, (rebound::Color{0.5f, 0.5f, 0.5f, 1}));
      }},
     {"button_credits", "button_credits", nullptr,
      [](ControlTest& t) { EXPECT_TRUE(ControlTest::Shown(t.ui().popup_credits())); }},
@@ -146,7 +146,7 @@ const ControlCase kControls[] = {
     {"button_soundMute_scoreBoard", "button_soundMute", [](ControlTest& t) { t.ToScoreBoard(); },
      [](ControlTest& t) {
        EXPECT_TRUE(t.data().SoundMute);
-       EXPECT_EQ(t.ui().gameover_soundMute_icon()->color, rebound::Color(0.5f, 0.5f, 0.5f, 1));
+       EXPECT_EQ(t.ui().gameover_soundMute_icon()->color, (rebound::Color{0.5f, 0.5f, 0.5f, 1}));
      }},
     // The popups.
     {"cover_credits", "cover_credits", [](ControlTest& t) { t.Click("button_credits"); },
