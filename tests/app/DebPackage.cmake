@@ -1,7 +1,9 @@
-# cmake -DCPACK=exe -DCONFIG=CPackConfig.cmake -DWORK=dir -DAPP_ID=id -DVERSION=v -P DebPackage.cmake
-# Makes the .deb into WORK (emptied first) and reads it back without installing it: its name and
-# version, a Depends line worked out from the linked libraries, and the files a desktop needs.
-foreach(var CPACK CONFIG WORK APP_ID VERSION)
+# cmake -DCPACK=exe -DCONFIG=CPackConfig.cmake -DWORK=dir -DAPP_ID=id -DVERSION=v -DARCH=debian-arch
+#   -P DebPackage.cmake
+# Makes the .deb into WORK (emptied first) and reads it back without installing it: its name,
+# version and architecture, a Depends line worked out from the linked libraries, and the files a
+# desktop needs.
+foreach(var CPACK CONFIG WORK APP_ID VERSION ARCH)
   if(NOT ${var})
     message(FATAL_ERROR "give ${var}")
   endif()
@@ -23,7 +25,7 @@ execute_process(COMMAND dpkg-deb -I ${debs} RESULT_VARIABLE rc OUTPUT_VARIABLE i
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -I ${debs}:\n${info}")
 endif()
-foreach(want "\n Package: rebound\n" "\n Version: ${VERSION}\n" "\n Section: games\n")
+foreach(want "\n Package: rebound\n" "\n Version: ${VERSION}\n" "\n Architecture: ${ARCH}\n" "\n Section: games\n")
   string(FIND "${info}" "${want}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the package's control has no line \"${want}\":\n${info}")

@@ -25,13 +25,15 @@ using Clock = std::chrono::steady_clock;
 
 // How many kills, and how many of them at least must land after a new save. A run spends its
 // first 12 s of game time in the boot scene before the bot can lose; under the sanitizer a process
-// start costs several times more, so fewer kills fit the budget and fewer of them reach a save.
+// start costs several times more, and under a cross build's emulator some twenty times, so fewer
+// kills fit the budget and fewer of them reach a save.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kKills = 100;
 constexpr int kKillsAfterASave = 4;
 #else
-constexpr int kKills = 200;
-constexpr int kKillsAfterASave = 20;
+constexpr bool kEmulated = sizeof(REBOUND_EMULATOR) > 1;
+constexpr int kKills = kEmulated ? 30 : 200;
+constexpr int kKillsAfterASave = kEmulated ? 4 : 20;
 #endif
 
 TEST(CrashSafety, EverySaveLeftByAKillDecodesAndNoCounterGoesBackwards) {
