@@ -37,6 +37,20 @@ struct Color {
   constexpr bool operator==(const Color&) const = default;
 };
 
+// The transcendental functions of the game's deterministic path (rotations to and from Euler
+// angles, billboards), ours rather than the C library's: glibc's differ in their last bits between
+// x86_64 and arm64 (and between x86_64 CPUs with and without FMA), which a seeded run would carry
+// into its physics. These use only +, -, *, / and sqrt, which round alike on every CPU, evaluate
+// in double and round once to float: the result is the float nearest the true value except where
+// that value lies within about 2^-50 of halfway between two floats, and the same bits everywhere.
+// Sin and Cos reduce their argument exactly for |x| < 2^19 (far beyond any angle the game makes);
+// beyond that they stay deterministic but lose accuracy. Out-of-domain input gives NaN, like
+// std::sin and friends; the special cases of Atan2 (zeros, infinities) are C's.
+float Sin(float x);
+float Cos(float x);
+float Asin(float x);
+float Atan2(float y, float x);
+
 // 3x3 rotation in row-major order: m[row][col].
 struct Mat3 {
   float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
