@@ -39,10 +39,11 @@ struct Color {
 
 // The transcendental functions of the game's deterministic path (rotations to and from Euler
 // angles, billboards), ours rather than the C library's: glibc's differ in their last bits between
-// x86_64 and arm64 (and between x86_64 CPUs with and without FMA), which a seeded run would carry
-// into its physics. These use only +, -, *, / and sqrt, which round alike on every CPU, evaluate
-// in double and round once to float: the result is the float nearest the true value except where
-// that value lies within about 2^-50 of halfway between two floats, and the same bits everywhere.
+// x86_64 and arm64 (x86_64's even picks its versions by the CPU's features), which a seeded run
+// would carry into its bodies' rotations. These use only +, -, *, /, sqrt and exact operations
+// (fmod, rounding to an integer), which give the same bits on every CPU; they evaluate in double
+// and round once to float, so the result is the float nearest the true value unless that value
+// lies within a few parts in 2^52 of halfway between two floats.
 // Sin and Cos reduce their argument exactly for |x| < 2^19 (far beyond any angle the game makes);
 // beyond that they stay deterministic but lose accuracy. Out-of-domain input gives NaN, like
 // std::sin and friends; the special cases of Atan2 (zeros, infinities) are C's.

@@ -446,7 +446,7 @@ TEST(DeterminismTest, TheSameSeedAndInputGiveTheSameTrace) {
 // One value per CPU: our own code computes the same bits on both (no fused multiply-adds, our own
 // Sin, Cos, Asin and Atan2), but Debian's arm64 Bullet is built with fused multiply-adds and calls
 // the C library's sinf, cosf, acosf, asinf and atan2f, so its bodies drift apart in their last
-// bits, and the bot, which reads them, taps in other frames about a minute into the run.
+// bits, and the bot, which reads them, comes to tap in other frames.
 #if defined(__aarch64__)
 constexpr uint64_t kBotsRunHash = 0xd10751f4ab031598ull;
 #else
