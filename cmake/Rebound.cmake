@@ -3,6 +3,12 @@ set(REBOUND_ASSETS_DIR "${CMAKE_SOURCE_DIR}/assets")
 # Content made at build time (the synthesised sound clips, the copied fonts), a second resource root.
 set(REBOUND_GENERATED_ASSETS_DIR "${CMAKE_BINARY_DIR}/generated/assets")
 
+# No fused multiply-adds in our own code: g++ fuses a * b + c wherever the CPU has the instruction
+# (arm64 always; x86_64 only with -mfma, which we never give), and a fused result differs from the
+# two rounded steps in its last bits, so a seeded run would play differently on a phone. Unfused,
+# every +, -, * and / rounds alike on both CPUs. (Bullet's own library is Debian's, fused on arm64.)
+add_compile_options(-ffp-contract=off)
+
 if(REBOUND_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

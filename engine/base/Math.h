@@ -37,6 +37,21 @@ struct Color {
   constexpr bool operator==(const Color&) const = default;
 };
 
+// The transcendental functions of the game's deterministic path (rotations to and from Euler
+// angles, billboards), ours rather than the C library's: glibc's differ in their last bits between
+// x86_64 and arm64 (x86_64's even picks its versions by the CPU's features), which a seeded run
+// would carry into its bodies' rotations. These use only +, -, *, /, sqrt and exact operations
+// (fmod, rounding to an integer), which give the same bits on every CPU; they evaluate in double
+// and round once to float, so the result is the float nearest the true value unless that value
+// lies within a few parts in 2^52 of halfway between two floats.
+// Sin and Cos reduce their argument exactly for |x| < 2^19 (far beyond any angle the game makes);
+// beyond that they stay deterministic but lose accuracy. Out-of-domain input gives NaN, like
+// std::sin and friends; the special cases of Atan2 (zeros, infinities) are C's.
+float Sin(float x);
+float Cos(float x);
+float Asin(float x);
+float Atan2(float y, float x);
+
 // 3x3 rotation in row-major order: m[row][col].
 struct Mat3 {
   float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/Math.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Properties.h"
 #include "engine/render/MeshRenderer.h"
@@ -19,8 +20,8 @@ void Billboard::Update() {
   if (len <= 1e-6f) return;
   // Forward (+z) onto d with no roll: yaw about the world's up, then pitch.
   constexpr float kDeg = 57.29577951308232f;
-  const float pitch = -std::asin(std::fmax(-1.0f, std::fmin(1.0f, d.y / len))) * kDeg;
-  const float yaw = std::atan2(d.x, d.z) * kDeg;
+  const float pitch = -rebound::Asin(std::fmax(-1.0f, std::fmin(1.0f, d.y / len))) * kDeg;
+  const float yaw = rebound::Atan2(d.x, d.z) * kDeg;
   go->SetEulerAngles({pitch, yaw, 0});
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildCommand.h"
 #include "support/ReadAll.h"
 
 extern char** environ;
@@ -37,7 +38,7 @@ class AppProcess {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    std::vector<std::string> argv{REBOUND_APP_BINARY};
+    std::vector<std::string> argv = ChildCommand(REBOUND_APP_BINARY);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());

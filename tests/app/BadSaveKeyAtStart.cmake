@@ -1,4 +1,4 @@
-# cmake -DREBOUND=exe -DWORK=dir -P BadSaveKeyAtStart.cmake
+# cmake -DREBOUND=exe [-DEMULATOR=runner] -DWORK=dir -P BadSaveKeyAtStart.cmake
 # A save key or IV of the wrong length would read the player's save as damaged and start a new
 # player over it. The start stops instead, with a line naming the setting (never its value), before
 # the data folder is made or anything in it is opened: the folder below holds a save and a damaged
@@ -23,7 +23,7 @@ foreach(case IN LISTS cases)
   endif()
   foreach(folder data fresh)
     execute_process(
-      COMMAND "${REBOUND}" --headless --frames 2 --data-dir "${WORK}/${folder}" --set "${setting}=${value}"
+      COMMAND ${EMULATOR} "${REBOUND}" --headless --frames 2 --data-dir "${WORK}/${folder}" --set "${setting}=${value}"
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 1)
       message(FATAL_ERROR "${setting}=${value}: exit ${rc}, wanted 1\n${err}")

@@ -1,9 +1,9 @@
-# cmake -DCPACK=exe -DCONFIG=CPackConfig.cmake -DWORK=dir -DAPP_ID=id -DVERSION=v -DCXX_RUNTIME=regex
-#       -P DebPackage.cmake
-# Makes the .deb into WORK (emptied first) and reads it back without installing it: its name and
-# version, a Depends line worked out from the linked libraries (CXX_RUNTIME: the C++ standard
-# library's package), and the files a desktop needs.
-foreach(var CPACK CONFIG WORK APP_ID VERSION CXX_RUNTIME)
+# cmake -DCPACK=exe -DCONFIG=CPackConfig.cmake -DWORK=dir -DAPP_ID=id -DVERSION=v -DARCH=debian-arch
+#       -DCXX_RUNTIME=regex -P DebPackage.cmake
+# Makes the .deb into WORK (emptied first) and reads it back without installing it: its name,
+# version and architecture, a Depends line worked out from the linked libraries (CXX_RUNTIME: the
+# C++ standard library's package), and the files a desktop needs.
+foreach(var CPACK CONFIG WORK APP_ID VERSION ARCH CXX_RUNTIME)
   if(NOT ${var})
     message(FATAL_ERROR "give ${var}")
   endif()
@@ -25,7 +25,7 @@ execute_process(COMMAND dpkg-deb -I ${debs} RESULT_VARIABLE rc OUTPUT_VARIABLE i
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -I ${debs}:\n${info}")
 endif()
-foreach(want "\n Package: rebound\n" "\n Version: ${VERSION}\n" "\n Section: games\n")
+foreach(want "\n Package: rebound\n" "\n Version: ${VERSION}\n" "\n Architecture: ${ARCH}\n" "\n Section: games\n")
   string(FIND "${info}" "${want}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the package's control has no line \"${want}\":\n${info}")

@@ -1,4 +1,4 @@
-# cmake -DREBOUND=exe -DWORK=dir -P LoadsOnlyWhatItUses.cmake
+# cmake -DREBOUND=exe [-DEMULATOR=runner] -DWORK=dir -P LoadsOnlyWhatItUses.cmake
 # A headless run that neither draws, mixes nor asks the network loads no window, GL, sound or
 # network library (the dynamic loader's own account, LD_DEBUG=files); a screenshot loads the
 # renderer's module, a captured mix the mixer's, a request the HTTP client's, none the others';
@@ -17,7 +17,7 @@ set(offline --set network.reachability=offline)
 # run(<name> <wanted libs> <refused libs> args...): the run succeeds and loads what it must.
 function(run name wanted refused)
   set(ENV{LD_DEBUG} files)
-  execute_process(COMMAND "${REBOUND}" ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE log)
+  execute_process(COMMAND ${EMULATOR} "${REBOUND}" ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE log)
   unset(ENV{LD_DEBUG})
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name}: exit ${rc}\n${log}")
@@ -50,9 +50,9 @@ foreach(case "--screenshot|${WORK}/bare/shot.png|librebound-gles.so" "--audio-ca
   list(GET parts 1 output)
   list(GET parts 2 module)
   refused("${option} without ${module}" "cannot find the module ${module}" "${output}"
-          "${WORK}/bare/bin/${exe}" ${base} ${option} "${output}")
+          ${EMULATOR} "${WORK}/bare/bin/${exe}" ${base} ${option} "${output}")
 endforeach()
-execute_process(COMMAND "${WORK}/bare/bin/${exe}" --headless --seconds 12 --seed 1 --data-dir "${WORK}/bare/data"
+execute_process(COMMAND ${EMULATOR} "${WORK}/bare/bin/${exe}" --headless --seconds 12 --seed 1 --data-dir "${WORK}/bare/data"
                         --log ${online} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(FIND "${out}${err}" "cannot find the module librebound-http.so" says)
 if(NOT rc EQUAL 0 OR says EQUAL -1)

@@ -1,4 +1,4 @@
-# cmake -DREBOUND=exe -DARCHIVE=assets.zip "-DMODULES=a.so|b.so" [-DONE_LIBRARY=ON] -DWORK=dir
+# cmake -DREBOUND=exe [-DEMULATOR=runner] -DARCHIVE=assets.zip "-DMODULES=a.so|b.so" [-DONE_LIBRARY=ON] -DWORK=dir
 #       -P OnlyTheArchive.cmake
 # The game as a package holds it: the program (with its modules, where it has any) and the one
 # archive of its assets, no asset folder anywhere (none named by the environment either). A
@@ -23,7 +23,7 @@ set(game "${WORK}/game/bin/${exe}")
 set(base --headless --seed 1 --log --set network.reachability=offline)
 
 function(run name)
-  execute_process(COMMAND "${game}" ${base} ${ARGN} --data-dir "${WORK}/data-${name}"
+  execute_process(COMMAND ${EMULATOR} "${game}" ${base} ${ARGN} --data-dir "${WORK}/data-${name}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR "${out}${err}" MATCHES "error:|cannot")
     message(FATAL_ERROR "${name}: exit ${rc}\n${out}${err}")
@@ -61,4 +61,4 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cannot cut ${damaged}")
 endif()
 refused("a damaged archive" "${damaged}: not a usable zip archive" "${WORK}/data-damaged"
-        "${game}" ${base} --frames 2 --data-dir "${WORK}/data-damaged")
+        ${EMULATOR} "${game}" ${base} --frames 2 --data-dir "${WORK}/data-damaged")

@@ -1,4 +1,4 @@
-# cmake -DREBOUND=exe -DWORK=dir -P OutputsOverDevices.cmake
+# cmake -DREBOUND=exe [-DEMULATOR=runner] -DWORK=dir -P OutputsOverDevices.cmake
 # Every output the command line names (the save tool's file, the captured mix, the screenshot, the
 # recording) is refused with one clear line when its path holds a device, and the device node stays. The
 # node has the null device's numbers, so a writer that failed to refuse would write into nothing
@@ -23,7 +23,7 @@ set(runs
   "--headless|--frames|2|--seed|1|--data-dir|${WORK}/data|--record|${node}")
 foreach(run IN LISTS runs)
   string(REPLACE "|" ";" args "${run}")
-  execute_process(COMMAND "${REBOUND}" ${args} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  execute_process(COMMAND ${EMULATOR} "${REBOUND}" ${args} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   if(NOT rc EQUAL 1)
     message(FATAL_ERROR "${args}: exit ${rc}, wanted 1\n${err}")
   endif()

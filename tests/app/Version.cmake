@@ -1,5 +1,5 @@
-# cmake -DREBOUND=exe -DSETTINGS=settings.json -P Version.cmake (or -DARCHIVE=assets.zip, the
-# installed game's, whose settings.json it reads): `rebound --version` prints exactly
+# cmake -DREBOUND=exe [-DEMULATOR=runner] -DSETTINGS=settings.json -P Version.cmake (or
+# -DARCHIVE=assets.zip, the installed game's, whose settings.json it reads): `rebound --version` prints exactly
 # "rebound <app.version>" from the settings it ships with, and exits 0.
 if(ARCHIVE)
   get_filename_component(out "${ARCHIVE}" DIRECTORY)
@@ -18,7 +18,7 @@ if(unpacked)
   file(REMOVE_RECURSE "${unpacked}")
 endif()
 string(JSON version GET "${text}" settings app.version)
-execute_process(COMMAND ${REBOUND} --version RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${EMULATOR} ${REBOUND} --version RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "rebound ${version}\n" OR NOT err STREQUAL "")
   message(FATAL_ERROR "rebound --version: exit ${rc}, printed \"${out}\", stderr \"${err}\"; "
                       "wanted \"rebound ${version}\"")

@@ -3,13 +3,13 @@
 #   launch 1 (a new player): play one run, then "button_cloudSave" and "SAVE THE DATA?" yes;
 #   launch 2 (the same folder): change the local save (mute), then "button_cloudLoad" and the
 #   chooser's first slot. The local save file must then be byte for byte what it was at the save.
-# Usage: cloud_roundtrip.sh REBOUND_BINARY
+# Usage: cloud_roundtrip.sh [EMULATOR] REBOUND_BINARY (the emulator of a cross build runs it)
 set -euo pipefail
-app=$1
+app=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 data="$work/data"
-run() { "$app" --headless --seed 5 --data-dir "$data" --trace - "$@" 2>/dev/null; }
+run() { "${app[@]}" --headless --seed 5 --data-dir "$data" --trace - "$@" 2>/dev/null; }
 at() {  # the game time of the first trace line matching $2 in trace file $1
   awk -F'"t":' -v pat="$2" '$0 ~ pat { split($2, a, ","); print a[1]; exit }' "$1"
 }
@@ -62,5 +62,5 @@ load_line=$(grep -n '"event":"cloud"' "$work/load.trace" | cut -d: -f1)
   fail "the mute click did not save before the load"
 grep -q '"event":"cloud","op":"load","result":"ok"' "$work/load.trace" || fail "the cloud load did not succeed"
 cmp "$work/at-save.dat" "$data/GameInfo.dat" || fail "the loaded save differs from the one saved"
-"$app" save decode "$data/GameInfo.dat" | grep -q "\"TopScore\":$best," || fail "the best score $best did not come back"
+"${app[@]}" save decode "$data/GameInfo.dat" | grep -q "\"TopScore\":$best," || fail "the best score $best did not come back"
 echo "cloud save and load: the save file is back byte for byte (best score $best)"

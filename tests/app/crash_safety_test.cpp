@@ -30,19 +30,21 @@ using Clock = std::chrono::steady_clock;
 // at a random moment of a start-up instead (the load, the lock, the preferences).
 //
 // The loop runs for a budget of wall time, up to kKills kills; past the budget it goes on only
-// until it has the kills that make it mean something.
+// until it has the kills that make it mean something. Under the sanitizer a process start costs
+// several times more, and under a cross build's emulator some twenty times, so fewer are asked.
+constexpr bool kEmulated = sizeof(REBOUND_EMULATOR) > 1;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kMinKills = 20;
 constexpr int kMinKillsAfterASave = 12;
 #else
-constexpr int kMinKills = 40;
-constexpr int kMinKillsAfterASave = 25;
+constexpr int kMinKills = kEmulated ? 12 : 40;
+constexpr int kMinKillsAfterASave = kEmulated ? 6 : 25;
 #endif
 constexpr int kKills = 200;
 constexpr auto kBudget = std::chrono::seconds(40);
 // The longest a run may take to lay down a save: far beyond any start-up, however loaded the
 // machine; a run that saves nothing by then is a fault of its own.
-constexpr auto kSaveWait = std::chrono::seconds(15);
+constexpr auto kSaveWait = std::chrono::seconds(kEmulated ? 60 : 15);
 
 // What tells one save file from the next: each save renames a new file into place.
 struct FileId {

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildCommand.h"
 #include "support/ReadAll.h"
 #include "support/TempFolder.h"
 
@@ -257,9 +258,11 @@ class XvfbPlayTest : public ::testing::Test {
   }
 
   void StartGame() {
+    std::vector<std::string> argv = ChildCommand(REBOUND_APP_BINARY);
+    argv.insert(argv.end(),
+                {"--seed", "3", "--data-dir", (folder.path() / "data").string(), "--trace", trace()});
     game_.emplace(
-        std::vector<std::string>{REBOUND_APP_BINARY, "--seed", "3", "--data-dir",
-                                 (folder.path() / "data").string(), "--trace", trace()},
+        std::move(argv),
         std::vector<std::string>{"DISPLAY=" + display_, "ALSOFT_DRIVERS=null", "LIBGL_ALWAYS_SOFTWARE=1",
                                  // the software rasteriser would take every core from the tests beside it
                                  "LP_NUM_THREADS=2", "SDL_VIDEODRIVER=x11",

@@ -434,8 +434,17 @@ TEST(DeterminismTest, TheSameSeedAndInputGiveTheSameTrace) {
 
 // The play itself, pinned: the bot's run over 120 s hashes to the value recorded when the physics
 // was last changed on purpose. Engine work that should leave the play alone (speed-ups, new
-// physics options at their defaults) must keep it; a change of play records the new value here,
+// physics options at their defaults) must keep it; a change of play records the new values here,
 // and so does a new sound of the run (its trace line), as the stage_up clip last did.
+// One value per CPU: our own code computes the same bits on both (no fused multiply-adds, our own
+// Sin, Cos, Asin and Atan2), but Debian's arm64 Bullet is built with fused multiply-adds and calls
+// the C library's sinf, cosf, acosf, asinf and atan2f, so its bodies drift apart in their last
+// bits, and the bot, which reads them, comes to tap in other frames.
+#if defined(__aarch64__)
+constexpr uint64_t kBotsRunHash = 0xd10751f4ab031598ull;
+#else
+constexpr uint64_t kBotsRunHash = 0x2867c0f8952749bcull;
+#endif
 TEST(DeterminismTest, TheBotsRunGivesTheRecordedTrace) {
   struct Run : GameTest {
     // Online on every machine: the ad configuration's lines (the null geo-IP backend's error)
@@ -459,8 +468,8 @@ TEST(DeterminismTest, TheBotsRunGivesTheRecordedTrace) {
   EXPECT_GT(rebound::testing::EventTimes(text, "obstacle").size(), 40u)
       << "a run long enough to pile obstacles up";
   EXPECT_GT(rebound::testing::EventTimes(text, "contact").size(), 50u);
-  EXPECT_EQ(h, 0x2867c0f8952749bcull)
-      << std::hex << "the trace hashes to 0x" << h << " over " << std::dec << text.size() << " bytes";
+  EXPECT_EQ(h, kBotsRunHash) << std::hex << "the trace hashes to 0x" << h << " over " << std::dec
+                             << text.size() << " bytes";
 }
 
 }  // namespace

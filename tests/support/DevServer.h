@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildCommand.h"
 #include "support/ReadAll.h"
 #include "support/TempFolder.h"
 
@@ -40,7 +41,8 @@ class DevServer {
     logPath_ = folder_.string() + "/devserver.log";
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    std::vector<std::string> argv{REBOUND_DEVSERVER_BINARY, "--port", "0"};
+    std::vector<std::string> argv = ChildCommand(REBOUND_DEVSERVER_BINARY);
+    argv.insert(argv.end(), {"--port", "0"});
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());
