@@ -17,6 +17,8 @@ struct Time {
   double time = 0;              // game time, seconds
   double unscaledTime = 0;
   uint64_t frameCount = 0;
+  // The clock's step of the last held frame (Device::halted), in which game time stands still.
+  float heldDeltaTime = 0;
   float timeScale = 1;
   float fixedDeltaTime = 1.0f / 60.0f;
 

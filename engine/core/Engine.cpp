@@ -14,6 +14,7 @@ void Engine::HeldFrame() {
   // frame, not the whole time away. A hold or its end seen by this poll takes effect from the
   // next frame.
   const float dt = clock_->NextFrame();
+  c.time.heldDeltaTime = dt;
   ReadInput();
   Device& d = c.device;
   if (d.paused || d.inBackground) {

@@ -50,8 +50,11 @@ std::string InputRecorder::Text(std::string_view lateHeader) const {
 }
 
 void InputRecorder::Feed(Input& input, const Time& time) {
-  if (pendingFrames_ > 0 && pendingDt_ != time.unscaledDeltaTime) FlushFrames();
-  pendingDt_ = time.unscaledDeltaTime;
+  // A held frame (Device::halted) is a frame like any other to the replay: it is fed, it takes
+  // its own step of the clock, and the count-down after a hold is measured in those steps.
+  const float dt = ctx_.device.halted() ? time.heldDeltaTime : time.unscaledDeltaTime;
+  if (pendingFrames_ > 0 && pendingDt_ != dt) FlushFrames();
+  pendingDt_ = dt;
   ++pendingFrames_;
   // The events before this frame, taken before any source feeds it: the replay takes its own at
   // the same point. Game time stands still while paused, and so does this.
@@ -65,6 +68,7 @@ void InputRecorder::Feed(Input& input, const Time& time) {
   const bool wasHeld = input.touchCount() > 0;  // after BeginFrame: a held touch, or none
   const Vec2 was = wasHeld ? input.GetTouch(0).position : Vec2{};
   const bool quitBefore = ctx_.device.quitRequested;
+  const bool heldBefore = ctx_.device.paused || ctx_.device.inBackground;
   if (inner_) inner_->Feed(input, time);
   const double t = time.time;
   auto at = [](Vec2 p) { return Exact(p.x) + " " + Exact(p.y); };
@@ -98,6 +102,8 @@ void InputRecorder::Feed(Input& input, const Time& time) {
                   std::to_string(click.control.generation) + " " + click.name);
   }
   if (!quitBefore && ctx_.device.quitRequested) Line(t, "quit");
+  const bool held = ctx_.device.paused || ctx_.device.inBackground;
+  if (held != heldBefore) Line(t, held ? "pause" : "resume");
 }
 
 std::string HashText(uint64_t hash) {
@@ -177,6 +183,13 @@ void ReplayInput::Feed(Input& input, const Time& time) {
       }
       case ScriptCommand::Kind::Quit:
         ctx_.device.Quit();
+        break;
+      // As the window's focus and background events hold the game: from the next frame.
+      case ScriptCommand::Kind::Pause:
+        ctx_.device.paused = true;
+        break;
+      case ScriptCommand::Kind::Resume:
+        ctx_.device.paused = false;
         break;
       case ScriptCommand::Kind::Hash:
         if (c.hash != hash)

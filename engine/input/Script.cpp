@@ -33,6 +33,8 @@ bool ApplyInputCommand(Input& input, const ScriptCommand& c) {
     case ScriptCommand::Kind::Tapped:
     case ScriptCommand::Kind::Quit:
     case ScriptCommand::Kind::Hash:
+    case ScriptCommand::Kind::Pause:
+    case ScriptCommand::Kind::Resume:
       return false;
   }
   return false;
@@ -95,10 +97,12 @@ class ScriptParser {
       c.kind = ScriptCommand::Kind::Click;
       if (!(words >> control)) Fail("click needs a control name");
       c.control = control;
-    } else if (verb == "tapped" || verb == "quit" || verb == "hash") {
+    } else if (verb == "tapped" || verb == "quit" || verb == "hash" || verb == "pause" || verb == "resume") {
       if (!replay_) Fail(verb + " is only read in a replay");
       if (verb == "quit") {
         c.kind = ScriptCommand::Kind::Quit;
+      } else if (verb == "pause" || verb == "resume") {
+        c.kind = verb == "pause" ? ScriptCommand::Kind::Pause : ScriptCommand::Kind::Resume;
       } else if (verb == "hash") {
         c.kind = ScriptCommand::Kind::Hash;
         std::string hex;

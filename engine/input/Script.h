@@ -12,10 +12,13 @@
 //                             (which names there are and what they hold is the app's business)
 //   frame DT [xN]             the next frame (N frames) lasted DT unscaled seconds
 //   end HASH                  the trace's hash once the last frame had run (after every frame)
-// and three commands only a replay holds:
+// and the commands only a replay holds:
 //   <time> tapped INDEX GEN <control-name>   a window tap's click on the control in that world slot
 //   <time> quit                              the window was closed in this frame
 //   <time> hash HASH                         the trace's hash as this frame began (Trace::hash)
+//   <time> pause | resume                    the game was held (focus lost, sent to the background)
+//                                            or let go in this frame; the frames it is held for, and
+//                                            the count-down after it, are frame lines like any other
 // In a replay a command belongs to the frame line above it, not to the first frame reaching its
 // time: while the game is paused, game time stands still over many frames. Its time is kept to
 // catch a replay that went out of step. A HASH is up to 16 hexadecimal digits. Files from before
@@ -33,7 +36,7 @@
 namespace rebound {
 
 struct ScriptCommand {
-  enum class Kind { Tap, Down, Up, Back, Click, Move, Tapped, Quit, Hash };
+  enum class Kind { Tap, Down, Up, Back, Click, Move, Tapped, Quit, Hash, Pause, Resume };
   double time = 0;
   Kind kind = Kind::Tap;
   std::string control;

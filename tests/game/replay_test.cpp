@@ -44,13 +44,28 @@ const rebound::GameObject* TitleStart() {
 }
 
 // The window's side: the pointer taps START on the title (a click by handle, as a real tap
-// gives), a stray drag on the playfield, the back key once; the bot plays the runs.
+// gives), a stray drag on the playfield, the back key once; the bot plays the runs. Now and then
+// the window loses its focus for a while, the finger lifted as it goes: the game is held, then
+// counts down, over frames in which game time stands still.
 class WindowLikeInput : public rebound::InputSource {
  public:
   explicit WindowLikeInput(rebound::Context& ctx) : ctx_(ctx) {}
   void Feed(rebound::Input& in, const rebound::Time& t) override {
     pointer_.BeginPoll(in);
     const uint64_t f = t.frameCount;
+    if (ctx_.device.paused) {
+      if (++heldFeeds_ == 40) ctx_.device.paused = false;
+      return;
+    }
+    if (ctx_.device.halted()) return;  // the count-down
+    if (f % 300 == 120 && f != pausedAt_) {
+      pausedAt_ = f;
+      heldFeeds_ = 0;
+      ctx_.device.paused = true;
+      in.SetFinger(false, {});
+      pressed_ = false;
+      return;
+    }
     if (pressed_) {
       pointer_.Release(ctx_, in, startAt_);
       pressed_ = false;
@@ -94,6 +109,8 @@ class WindowLikeInput : public rebound::InputSource {
   rebound::Vec2 startAt_;
   bool pressed_ = false;
   int overFrames_ = 0;
+  uint64_t pausedAt_ = 0;
+  int heldFeeds_ = 0;
 };
 
 struct Game : rebound::testing::Session {
@@ -155,6 +172,8 @@ TEST(ReplayTest, AWindowLikeRunReplaysWithTheSameEventsAndScore) {
   ASSERT_NE(run.replay.find(" tapped "), std::string::npos) << "START was tapped through the pointer\n"
                                                             << run.replay << run.trace;
   ASSERT_NE(run.replay.find(" move "), std::string::npos);
+  ASSERT_NE(run.replay.find(" pause\n"), std::string::npos);
+  ASSERT_NE(run.replay.find(" resume\n"), std::string::npos);
   ASSERT_NE(Scores(run.trace), "") << "the recorded run scored nothing";
   ASSERT_NE(run.trace.find("\"to\":\"GamePlay\""), std::string::npos);
   ASSERT_NE(run.trace.find("\"to\":\"Main\"", run.trace.find("\"to\":\"GameOver\"")), std::string::npos)
