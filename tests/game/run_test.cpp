@@ -441,7 +441,7 @@ TEST(DeterminismTest, TheSameSeedAndInputGiveTheSameTrace) {
 // the C library's sinf, cosf, acosf, asinf and atan2f, so its bodies drift apart in their last
 // bits, and the bot, which reads them, comes to tap in other frames.
 #if defined(__aarch64__)
-constexpr uint64_t kBotsRunHash = 0xd10751f4ab031598ull;
+constexpr uint64_t kBotsRunHash = 0xcae66e2ffd8c900cull;
 #else
 constexpr uint64_t kBotsRunHash = 0x2867c0f8952749bcull;
 #endif
