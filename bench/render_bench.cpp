@@ -65,6 +65,7 @@ void MeasureFrames(benchmark::State& state, GlesRenderer& renderer) {
   // stretches less than the wall time.
   state.counters["all_threads_cpu_ms"] =
       (ProcessCpuSeconds() - cpuBefore) * 1e3 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["triangles"] = static_cast<double>(renderer.trianglesDrawn());  // of the scene, per frame
 }
 
 void BM_HeavyFrame(benchmark::State& state) {

@@ -113,6 +113,45 @@ TEST_F(RenderTest, PlayfieldAndUiDrawWhereExpected) {
   }
 }
 
+// A sphere small on screen is drawn with fewer triangles, its outline within a pixel of the full
+// mesh's: the same sphere blended (alpha 1, so the same pixels) keeps the full mesh, and each
+// pixel one of them covers whole the other covers at least in part.
+TEST_F(RenderTest, ASmallSphereTakesFewerTrianglesAndKeepsItsOutline) {
+  AddCamera({0, 0, 0, 1});
+  MeshRenderer* sphere = AddMesh("sphere", MeshKind::Sphere, {0.3f, -0.2f, 0}, {1, 1, 1}, {1, 1, 1, 1});
+  struct Drawn {
+    Image image;
+    uint64_t triangles;
+  };
+  auto draw = [&](float scale, bool blended) {
+    sphere->gameObject()->SetLocalScale({scale, scale, scale});
+    sphere->material()->transparent = blended;
+    Frames(1);
+    return Drawn{renderer->ReadFrame(), renderer->trianglesDrawn()};
+  };
+  const Drawn big = draw(1, false), bigFull = draw(1, true);
+  EXPECT_EQ(big.triangles, bigFull.triangles) << "a big sphere (55 pixels round) is drawn whole";
+  struct Case {
+    float scale, share;  // of the triangles of the full mesh, at most
+  };
+  for (const Case c :
+       {Case{0.05f, 0.1f}, Case{0.1f, 0.25f}, Case{0.2f, 0.25f}, Case{0.35f, 0.6f}, Case{0.6f, 0.6f}}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << c.scale);
+    const Drawn small = draw(c.scale, false), full = draw(c.scale, true);
+    EXPECT_EQ(full.triangles, bigFull.triangles);
+    EXPECT_LE(static_cast<float>(small.triangles), c.share * static_cast<float>(full.triangles));
+    int covered = 0, far = 0;
+    for (int y = 0; y < small.image.height; ++y)
+      for (int x = 0; x < small.image.width; ++x) {
+        const int a = small.image.At(x, y)[0], b = full.image.At(x, y)[0];
+        covered += a > 250;
+        far += (a > 250 && b == 0) || (b > 250 && a == 0);
+      }
+    EXPECT_GT(covered, 4) << "the sphere is drawn";
+    EXPECT_EQ(far, 0) << "no pixel is whole in one outline and outside the other";
+  }
+}
+
 // The renderer skips the far side of closed opaque meshes: what it keeps must still hide a marker
 // inside them, turned or mirrored; a quad has no inside and covers what is behind it from either side.
 TEST_F(RenderTest, OpaqueMeshesHideWhatIsBehindTheirNearSide) {

@@ -77,6 +77,8 @@ struct GlesRenderer::Impl {
     bool operator==(const Held&) const = default;
   };
   std::optional<Held> heldShown;
+  Image shot;  // the last screenshot's pixels and encoding, their storage kept for the next
+  PngScratch png;
 };
 
 void GlesRenderer::Impl::Open() {
@@ -145,7 +147,7 @@ void GlesRenderer::Impl::RenderFrame() {
   glScissor(v.x, v.y, v.w, v.h);
   const float pixel = static_cast<float>(v.h) / kCanvasHeight;
   ui.Collect(ctx);
-  scene.Draw(ctx, programs, meshes, textures, ui.sceneQueues(),
+  scene.Draw(ctx, programs, meshes, textures, static_cast<float>(v.h), ui.sceneQueues(),
              [&](int queue) { ui.Draw(programs, meshes, textures, pixel, queue); });
   ui.Draw(programs, meshes, textures, pixel, 0);
   if (heldShown) DrawHoldNotice(ctx, programs, meshes, textures, pixel);
@@ -221,6 +223,11 @@ void GlesRenderer::ReadFrame(Image& img) const {
                      img.rgba.begin() + static_cast<std::ptrdiff_t>(bottom * stride));
 }
 
-void GlesRenderer::SaveScreenshot(const std::string& path) const { WritePng(path, ReadFrame()); }
+void GlesRenderer::SaveScreenshot(const std::string& path) const {
+  ReadFrame(impl_->shot);
+  WritePng(path, impl_->shot, impl_->png);
+}
+
+uint64_t GlesRenderer::trianglesDrawn() const { return impl_->scene.trianglesDrawn(); }
 
 }  // namespace rebound

@@ -43,7 +43,10 @@ class GlesRenderer final : public Renderer {
   void Render() override;
   using Renderer::ReadFrame;
   void ReadFrame(Image& into) const override;
+  // Reads the frame into, and encodes it with, buffers kept from the last screenshot.
   void SaveScreenshot(const std::string& path) const override;
+  // The triangles the scene pass sent in the last frame (the UI's quads not counted).
+  uint64_t trianglesDrawn() const;
   uint64_t framesPresented() const override { return presented_; }
   InputSource& windowInput() override;
   WindowGeometry placement() const override;
@@ -61,5 +64,11 @@ class GlesRenderer final : public Renderer {
 
 // Writes RGBA rows (top-down) as a PNG; throws std::runtime_error on failure.
 void WritePng(const std::string& path, const Image& image);
+// The encoder's buffers, for a caller that writes picture after picture: with the same buffers,
+// a picture of the same size allocates nothing large once the first is written.
+struct PngScratch {
+  std::string filtered, packed, png;
+};
+void WritePng(const std::string& path, const Image& image, PngScratch& scratch);
 
 }  // namespace rebound

@@ -10,10 +10,6 @@
 namespace rebound::gles {
 namespace {
 
-struct Vertex {
-  float px, py, pz, nx, ny, nz, u, v;
-};
-
 void AddQuadFace(std::vector<Vertex>& v, std::vector<uint16_t>& idx, Vec3 c, Vec3 u, Vec3 w, Vec3 n) {
   const auto base = static_cast<uint16_t>(v.size());
   const Vec3 corners[4] = {c - u - w, c + u - w, c + u + w, c - u + w};
@@ -47,8 +43,7 @@ void StitchPoleToPole(std::vector<uint16_t>& idx, int rows, int segs) {
     }
 }
 
-void BuildSphere(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
-  const int rings = 16, segs = 24;
+void BuildSphere(std::vector<Vertex>& v, std::vector<uint16_t>& idx, int rings, int segs) {
   for (int r = 0; r <= rings; ++r) {
     const float phi = 3.14159265f * r / rings;
     for (int s = 0; s <= segs; ++s) {
@@ -189,15 +184,29 @@ Mesh Upload(const std::vector<Vertex>& v, const std::vector<uint16_t>& idx) {
 
 }  // namespace
 
+MeshData SphereData(int level) {
+  MeshData d;
+  BuildSphere(d.vertices, d.indices, kSphereLevels[level].rings, kSphereLevels[level].segs);
+  return d;
+}
+
+int SphereLevelFor(float pixelRadius) {
+  int level = 0;
+  while (level + 1 < kSphereLevelCount && pixelRadius <= kSphereLevels[level + 1].maxPixelRadius) ++level;
+  return level;
+}
+
 void Meshes::Upload() {
   std::vector<Vertex> v;
   std::vector<uint16_t> idx;
   BuildBox(v, idx);
   byKind_[static_cast<int>(MeshKind::Box)] = gles::Upload(v, idx);
   v.clear(), idx.clear();
-  BuildSphere(v, idx);
-  byKind_[static_cast<int>(MeshKind::Sphere)] = gles::Upload(v, idx);
-  v.clear(), idx.clear();
+  for (int level = 0; level < kSphereLevelCount; ++level) {
+    const MeshData d = SphereData(level);
+    (level == 0 ? byKind_[static_cast<int>(MeshKind::Sphere)] : sphereLevels_[level]) =
+        gles::Upload(d.vertices, d.indices);
+  }
   AddQuadFace(v, idx, {0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, -1});
   byKind_[static_cast<int>(MeshKind::Quad)] = gles::Upload(v, idx);
   v.clear(), idx.clear();
@@ -224,11 +233,14 @@ void Meshes::Upload() {
 }
 
 void Meshes::Release() {
-  for (Mesh& m : byKind_) {
+  auto release = [](Mesh& m) {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
     glDeleteVertexArrays(1, &m.vao);
-  }
+    m = Mesh{};
+  };
+  for (Mesh& m : byKind_) release(m);
+  for (Mesh& m : sphereLevels_) release(m);
   glDeleteBuffers(1, &uiVbo_);
   glDeleteVertexArrays(1, &uiVao_);
 }

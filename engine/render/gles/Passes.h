@@ -6,6 +6,7 @@
 // scene queue (Canvas::sceneQueue) is drawn by the UI pass from inside the scene pass, at its
 // queue. Each keeps its lists between frames, so that drawing allocates nothing once warm.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,9 +27,12 @@ class ScenePass {
   // Clears the canvas to the camera's background (or a default without a camera) and draws. For
   // each of `uiQueues` (ascending), `drawUi(queue)` runs just before the first draw of that queue
   // or a higher one (at the end when there is none), with depth testing off; the pass sets its
-  // own state again after it.
+  // own state again after it. `pixelsHigh`: the canvas's height on screen, which picks each
+  // sphere's level of detail.
   void Draw(Context& ctx, const Programs& programs, const Meshes& meshes, Textures& textures,
-            const std::vector<int>& uiQueues, const std::function<void(int queue)>& drawUi);
+            float pixelsHigh, const std::vector<int>& uiQueues, const std::function<void(int queue)>& drawUi);
+  // The triangles the last Draw sent, far sides and all.
+  uint64_t trianglesDrawn() const { return triangles_; }
 
  private:
   // One draw, in the order they are drawn.
@@ -41,6 +45,7 @@ class ScenePass {
   };
   std::vector<Item> items_;
   std::vector<MeshRenderer*> found_;
+  uint64_t triangles_ = 0;
 };
 
 // The UI's quads in canvas pixels, for one pass: shapes, textured shapes and text masks, blended

@@ -1,6 +1,7 @@
 // The scene pass: sorting the draws, then drawing them with as few state changes as the run of
 // draws allows.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/Context.h"
@@ -20,14 +21,36 @@ struct MeshState {
   GLuint texture = 0, vao = 0;
 };
 
+// The level of detail of a sphere drawn by `model`, by its largest radius on screen (its widest
+// axis for a stretched one). In perspective the outline is wider than the middle's distance says:
+// the sphere's angular radius is asin(r / d), and away from the axis the picture stretches by up to
+// 1 / cos^2 of the angle off it. A sphere reaching the camera's plane gets the finest.
+int SphereLevelOf(const Mat4& model, const Mat4& view, bool perspective, float pixelsPerUnit) {
+  float widest = 0;
+  for (int col = 0; col < 3; ++col)
+    widest = std::max(widest, model.at(0, col) * model.at(0, col) + model.at(1, col) * model.at(1, col) +
+                                  model.at(2, col) * model.at(2, col));
+  const float r = 0.5f * std::sqrt(widest);
+  if (!perspective) return SphereLevelFor(pixelsPerUnit * r);
+  float at[3];
+  for (int row = 0; row < 3; ++row)
+    at[row] = view.at(row, 0) * model.at(0, 3) + view.at(row, 1) * model.at(1, 3) +
+              view.at(row, 2) * model.at(2, 3) + view.at(row, 3);
+  const float z = at[2], d2 = at[0] * at[0] + at[1] * at[1] + z * z;
+  if (z <= r) return 0;
+  return SphereLevelFor(pixelsPerUnit * r / std::sqrt(d2 - r * r) * d2 / (z * z));
+}
+
 }  // namespace
 
 void ScenePass::Draw(Context& ctx, const Programs& programs, const Meshes& meshes, Textures& textures,
-                     const std::vector<int>& uiQueues, const std::function<void(int)>& drawUi) {
+                     float pixelsHigh, const std::vector<int>& uiQueues,
+                     const std::function<void(int)>& drawUi) {
   const Camera* cam = Camera::main(ctx.world);
   const Color bg = cam ? cam->background : Color{0.05f, 0.05f, 0.1f, 1};
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  triangles_ = 0;
   size_t nextUi = 0;
   // The UI trees due before a draw of `queue`. The UI pass leaves its own program, blending and
   // vertex array behind, so everything the run of draws kept is set again after it.
@@ -47,7 +70,12 @@ void ScenePass::Draw(Context& ctx, const Programs& programs, const Meshes& meshe
   }
   const GameObject* camGo = cam->gameObject();
   const Mat4 view = ViewMatrix(camGo);
-  const Mat4 viewProj = ProjectionMatrix(*cam, static_cast<float>(kCanvasWidth) / kCanvasHeight) * view;
+  const Mat4 projection = ProjectionMatrix(*cam, static_cast<float>(kCanvasWidth) / kCanvasHeight);
+  const Mat4 viewProj = projection * view;
+  // Screen pixels per unit: of the tangent of the angle off the axis in perspective, of length
+  // orthographically.
+  const float pixelsPerUnit = projection.at(1, 1) * pixelsHigh / 2;
+  const bool perspective = projection.at(3, 2) != 0;
 
   items_.clear();
   static const Material kDefault{};
@@ -119,7 +147,13 @@ void ScenePass::Draw(Context& ctx, const Programs& programs, const Meshes& meshe
       if (cull != 0) glFrontFace(cull == 1 ? GL_CCW : GL_CW);
       state.cull = cull;
     }
-    const Mesh& mesh = meshes.of(kind);
+    // A blended sphere shows its far side through the near one, drawn in the mesh's ring order:
+    // with fewer rings that order shows as bands across it, so only opaque ones take a coarser
+    // level.
+    const Mesh& mesh = kind == MeshKind::Sphere && cull != 0
+                           ? meshes.sphere(SphereLevelOf(model, view, perspective, pixelsPerUnit))
+                           : meshes.of(kind);
+    triangles_ += static_cast<uint64_t>(mesh.count / 3);
     if (mesh.vao != state.vao) glBindVertexArray(state.vao = mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
   }

@@ -171,7 +171,32 @@ MeshProgram LinkMeshProgram(bool textured, bool lit) {
   return p;
 }
 
+// The 4x multisampled offscreen picture averaged into the plain one, as a resolve blit does (OpenGL
+// ES 3.1: a multisample texture read sample by sample). A full-screen triangle from gl_VertexID.
+const char* kResolveVS = R"(#version 310 es
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+})";
+const char* kResolveFS = R"(#version 310 es
+precision highp float;
+uniform highp sampler2DMS uTex;
+out vec4 oColor;
+void main() {
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  oColor = 0.25 * (texelFetch(uTex, at, 0) + texelFetch(uTex, at, 1) + texelFetch(uTex, at, 2) +
+                   texelFetch(uTex, at, 3));
+})";
+
 }  // namespace
+
+GLuint LinkResolveProgram() {
+  const GLuint id = Link(kResolveVS, kResolveFS);
+  glUseProgram(id);
+  glUniform1i(glGetUniformLocation(id, "uTex"), 0);
+  glUseProgram(0);
+  return id;
+}
 
 void Programs::Link() {
   for (bool textured : {false, true})

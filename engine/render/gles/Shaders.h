@@ -31,4 +31,8 @@ class Programs {
   UiProgram ui_[3];      // by UiMode
 };
 
+// The offscreen frame's resolve of 4 samples a pixel, reading texture unit 0 (a multisample
+// texture); it needs OpenGL ES 3.1. Throws std::runtime_error with the compiler's log.
+GLuint LinkResolveProgram();
+
 }  // namespace rebound::gles

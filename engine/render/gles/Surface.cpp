@@ -1,12 +1,15 @@
 #include "engine/render/gles/Surface.h"
 
 #include <EGL/egl.h>
+#include <GLES3/gl31.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
+#include "engine/render/gles/Shaders.h"
 #include "engine/render/gles/WindowIcon.h"
 
 namespace rebound::gles {
@@ -57,6 +60,21 @@ void Surface::OpenWindow(const RendererOptions& options, const std::optional<Win
   MakeFramebuffer();
 }
 
+namespace {
+
+// OpenGL ES 3.1's glTexStorage2DMultisample, looked up so that the module links against ES 3.0
+// alone; null on an older context.
+using TexStorage2DMultisample = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei, GLboolean);
+TexStorage2DMultisample MultisampleTextures() {
+  int major = 0, minor = 0;
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));  // "OpenGL ES 3.2 ..."
+  if (!version || std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) != 2 || major * 10 + minor < 31)
+    return nullptr;
+  return reinterpret_cast<TexStorage2DMultisample>(eglGetProcAddress("glTexStorage2DMultisample"));
+}
+
+}  // namespace
+
 void Surface::MakeFramebuffer() {
   if (offscreen_) {
     GLint maxSamples = 0;
@@ -70,7 +88,18 @@ void Surface::MakeFramebuffer() {
     };
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    storage(fboColor_, GL_RGBA8, GL_COLOR_ATTACHMENT0, samples);
+    const TexStorage2DMultisample texStorage = samples == 4 ? MultisampleTextures() : nullptr;
+    if (texStorage) {
+      resolveProgram_ = LinkResolveProgram();
+      glGenTextures(1, &fboColor_);
+      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, fboColor_);
+      // Fixed sample locations: a must beside the depth renderbuffer.
+      texStorage(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, kCanvasWidth, kCanvasHeight, GL_TRUE);
+      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, fboColor_, 0);
+    } else {
+      storage(fboColor_, GL_RGBA8, GL_COLOR_ATTACHMENT0, samples);
+    }
     storage(fboDepth_, GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT, samples);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       throw std::runtime_error("offscreen framebuffer is incomplete");
@@ -86,10 +115,28 @@ void Surface::MakeFramebuffer() {
 
 void Surface::Resolve() const {
   if (!resolveFbo_) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-  glBlitFramebuffer(0, 0, kCanvasWidth, kCanvasHeight, 0, 0, kCanvasWidth, kCanvasHeight, GL_COLOR_BUFFER_BIT,
-                    GL_NEAREST);
+  if (resolveProgram_) {
+    // Every pixel of the canvas, once: nothing of the passes' state may cut or blend it. The
+    // passes set what they need again at the start of the next frame.
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glViewport(0, 0, kCanvasWidth, kCanvasHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(resolveProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, fboColor_);
+    glBindVertexArray(0);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glUseProgram(0);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+    glBlitFramebuffer(0, 0, kCanvasWidth, kCanvasHeight, 0, 0, kCanvasWidth, kCanvasHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 
@@ -107,7 +154,7 @@ bool Surface::Restore() {
   SDL_GLContext theirs = SDL_GL_GetCurrentContext();
   if (theirs == gl_) theirs = nullptr;
   if (gl_) SDL_GL_DeleteContext(gl_);
-  fbo_ = fboColor_ = fboDepth_ = resolveFbo_ = resolveColor_ = 0;
+  fbo_ = fboColor_ = fboDepth_ = resolveFbo_ = resolveColor_ = resolveProgram_ = 0;
   gl_ = theirs ? theirs : SDL_GL_CreateContext(window_);
   if (!gl_) throw std::runtime_error(std::string("OpenGL ES 3.0 context again: ") + SDL_GetError());
   if (SDL_GL_MakeCurrent(window_, gl_) != 0)
@@ -120,7 +167,12 @@ void Surface::DeleteContext() {
   if (!gl_) return;
   if (fbo_) {
     glDeleteFramebuffers(1, &fbo_);
-    glDeleteRenderbuffers(1, &fboColor_);
+    if (resolveProgram_) {
+      glDeleteTextures(1, &fboColor_);
+      glDeleteProgram(resolveProgram_);
+    } else {
+      glDeleteRenderbuffers(1, &fboColor_);
+    }
     glDeleteRenderbuffers(1, &fboDepth_);
   }
   if (resolveFbo_) {

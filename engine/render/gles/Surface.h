@@ -3,8 +3,10 @@
 // display needed); and where the canvas sits in it, scaled to fit and letterboxed, both ways
 // (canvas to drawable for the passes, window points to canvas for the finger). Both draw with 4x
 // multisampling where the driver has it, so edges are smooth in a screenshot as in the window:
-// offscreen, the frame goes into a multisampled framebuffer and Resolve copies it into a plain
-// one, the one read back.
+// offscreen, the frame goes into a multisampled framebuffer and Resolve averages it into a plain
+// one, the one read back. Where the context is OpenGL ES 3.1 or later the multisampled colour is a
+// texture that a shader of ours resolves: a resolve blit's shaders are built by the software
+// driver anew in every process (60 ms of the first frame here), ours come from its shader cache.
 #pragma once
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -66,6 +68,8 @@ class Surface {
   SDL_GLContext gl_ = nullptr;
   GLuint fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
   GLuint resolveFbo_ = 0, resolveColor_ = 0;  // offscreen with multisampling only
+  // With OpenGL ES 3.1: fboColor_ is a multisample texture, resolved by this program.
+  GLuint resolveProgram_ = 0;
   void MakeFramebuffer();  // offscreen: the canvas-sized framebuffer, in the current context
   Viewport view_;
   struct {
