@@ -57,6 +57,9 @@ TEST_F(AppFilesTest, ASecondCopyOnOneDataFolderIsRefusedAndTheSaveCommandsAreNot
 }
 
 enum class Hostile { Fifo, Sparse, ZeroLink, Folder };
+constexpr const char* kHostileNames[] = {"Fifo", "Sparse", "ZeroLink", "Folder"};
+// In test names and failures the kind's name, not its bytes.
+void PrintTo(Hostile kind, std::ostream* os) { *os << kHostileNames[static_cast<int>(kind)]; }
 
 void Make(Hostile kind, const std::string& path) {
   switch (kind) {
@@ -149,8 +152,7 @@ TEST_P(HostileFileTest, FromTheSettingsFolderOrTheCommandLineItIsAClearError) {
 }
 
 std::string KindName(const ::testing::TestParamInfo<Hostile>& p) {
-  static const char* const kNames[] = {"Fifo", "Sparse", "ZeroLink", "Folder"};
-  return kNames[static_cast<int>(p.param)];
+  return kHostileNames[static_cast<int>(p.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileFileTest,

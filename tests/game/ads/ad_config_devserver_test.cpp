@@ -34,6 +34,8 @@ struct ServerCase {
   const char* ending;               // the adconfig line the chain ends with, or null: none by the title
   bool waitsOutTheBoot;             // no completion flag before the boot's 10 s limit
 };
+// In test names and failures the case's name, not its bytes.
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
 
 class Server {
  protected:
