@@ -279,9 +279,7 @@ class BulletPhysics final : public PhysicsSystem {
 
  private:
   void FixedStep() {
-    DetectEdits();
-    ProcessDirty();
-    PushState();
+    Sync();
     world_.stepSimulation(kFixedStep, 0, kFixedStep);
     WriteBack();
     ScanContacts();
@@ -290,27 +288,39 @@ class BulletPhysics final : public PhysicsSystem {
 
   // -- sync ------------------------------------------------------------------------------------
 
-  // Edits of the colliders' public fields and of the scale, which tell nobody.
-  void DetectEdits() {
-    for (const auto& b : bodies_) {
-      if (b->dirty) continue;
-      assert(b->go.Get() == b->object && "a body's object left without marking it");
-      // A scale change moves the version; so does our own write-back, which leaves it as seen.
-      const bool moved = !b->parentless || b->object->transformVersion() != b->seenVersion;
-      bool changed = moved && !(b->object->lossyScale() == b->scale);
-      for (size_t i = 0; i < b->live.size() && !changed; ++i) {
-        const Collider* c = b->live[i];
-        changed = !SameShape(c, b->sigs[i]) || c->isTrigger() != bool(b->triggers[i]);
-      }
-      if (changed) MarkDirty(b->go.GetHandle());
+  // One pass over the bodies before the step: a body whose colliders' public fields or scale
+  // were edited (which tells nobody) is marked for a rebuild, any other gets the game's changes
+  // pushed. Then the marked bodies are rebuilt, in marking order, and get theirs. What is pushed
+  // goes to each body alone, so pushing some before others are rebuilt changes nothing.
+  void Sync() {
+    for (const auto& bp : bodies_) {
+      Body& b = *bp;
+      if (b.dirty) continue;
+      if (Edited(b))
+        MarkDirty(b.go.GetHandle());
+      else
+        Push(b);
     }
-  }
-
-  void ProcessDirty() {
-    // Rebuilding may not mark anything, but keep the loop index-based regardless.
-    for (size_t i = 0; i < dirty_.size(); ++i) Rebuild(dirty_[i]);
+    // Rebuilding may not mark anything, but keep the loop index-based regardless. A rebuilt
+    // body is held by its own allocation, so it stays where it is while others are rebuilt.
+    rebuilt_.clear();
+    for (size_t i = 0; i < dirty_.size(); ++i)
+      if (Body* b = Rebuild(dirty_[i])) rebuilt_.push_back(b);
     dirty_.clear();
     dirtySet_.clear();
+    for (Body* b : rebuilt_) Push(*b);
+  }
+
+  bool Edited(const Body& b) const {
+    assert(b.go.Get() == b.object && "a body's object left without marking it");
+    // A scale change moves the version; so does our own write-back, which leaves it as seen.
+    const bool moved = !b.parentless || b.object->transformVersion() != b.seenVersion;
+    if (moved && !(b.object->lossyScale() == b.scale)) return true;
+    for (size_t i = 0; i < b.live.size(); ++i) {
+      const Collider* c = b.live[i];
+      if (!SameShape(c, b.sigs[i]) || c->isTrigger() != bool(b.triggers[i])) return true;
+    }
+    return false;
   }
 
   void Remove(uint64_t key) {
@@ -326,12 +336,13 @@ class BulletPhysics final : public PhysicsSystem {
     bodies_.pop_back();
   }
 
-  void Rebuild(Handle h) {
+  // The new body, or null when the object has none now.
+  Body* Rebuild(Handle h) {
     const uint64_t key = Key(h);
     // A dynamic body being rebuilt for a property change keeps moving as it was.
     Remove(key);
     GameObject* go = Ref<GameObject>::FromHandle(h).Get();
-    if (!go || !go->activeInHierarchy()) return;
+    if (!go || !go->activeInHierarchy()) return nullptr;
 
     auto body = std::make_unique<Body>();
     Body& b = *body;
@@ -347,13 +358,13 @@ class BulletPhysics final : public PhysicsSystem {
     Rigidbody* attached = rb;
     if (!attached && !b.colliders.empty()) attached = b.colliders.front()->attachedRigidbody();
     if (attached && !attached->isActiveAndEnabled()) attached = nullptr;
-    if (!rb && b.colliders.empty()) return;
+    if (!rb && b.colliders.empty()) return nullptr;
 
     b.rb = rb;
     b.attachedRb = attached ? attached->GetHandle() : Handle{};
     b.kind = rb ? (rb->isKinematic() ? Kind::Kinematic : Kind::Dynamic)
                 : (attached ? Kind::Follower : Kind::Static);
-    if (!BuildShape(b, *go)) return;
+    if (!BuildShape(b, *go)) return nullptr;
 
     const btTransform pose(ToBt(go->rotation()), ToBt(go->position()));
     b.pushedPos = go->position();
@@ -405,6 +416,7 @@ class BulletPhysics final : public PhysicsSystem {
     b.parentless = !go->parent();
     index_[key] = bodies_.size();
     bodies_.push_back(std::move(body));
+    return &b;
   }
 
   // Builds the shape from the enabled colliders, scaled by the object's lossy scale. Invalid
@@ -482,34 +494,33 @@ class BulletPhysics final : public PhysicsSystem {
     b.body->activate(true);
   }
 
-  void PushState() {
-    for (const auto& bp : bodies_) {
-      Body& b = *bp;
-      GameObject* go = b.object;
-      if (b.kind != Kind::Dynamic) {
-        if (b.parentless && go->transformVersion() == b.seenVersion) continue;
-        b.seenVersion = go->transformVersion();
-        b.parentless = !go->parent();
-        const Vec3 pos = go->position();
-        const Mat3 rot = go->rotation();
-        if (pos == b.pushedPos && Same(rot, b.pushedRot)) continue;
-        b.pushedPos = pos;
-        b.pushedRot = rot;
-        // Kinematic bodies get no interpolation transform: Bullet derives their velocity from
-        // the move, which is what lets them push dynamic bodies.
-        b.bullet->setWorldTransform(btTransform(ToBt(rot), ToBt(pos)));
-        if (b.kind == Kind::Static) b.bullet->setInterpolationWorldTransform(b.bullet->getWorldTransform());
-        continue;
-      }
-      Rigidbody* rb = b.rb;
-      if (go->transformVersion() != b.seenVersion) Teleport(b, *go);
-      PushParameters(b, *rb);
-      if (rb->velocityChanged_) PushVelocity(b, *rb);
-      if (!(rb->force_ == Vec3::Zero())) {
-        b.body->applyCentralForce(ToBt(rb->force_));
-        rb->force_ = Vec3::Zero();
-        b.body->activate(true);
-      }
+  // The game's changes to one body: its pose (Static, Kinematic, Follower), or its parameters,
+  // velocity and force (Dynamic).
+  void Push(Body& b) {
+    GameObject* go = b.object;
+    if (b.kind != Kind::Dynamic) {
+      if (b.parentless && go->transformVersion() == b.seenVersion) return;
+      b.seenVersion = go->transformVersion();
+      b.parentless = !go->parent();
+      const Vec3 pos = go->position();
+      const Mat3 rot = go->rotation();
+      if (pos == b.pushedPos && Same(rot, b.pushedRot)) return;
+      b.pushedPos = pos;
+      b.pushedRot = rot;
+      // Kinematic bodies get no interpolation transform: Bullet derives their velocity from
+      // the move, which is what lets them push dynamic bodies.
+      b.bullet->setWorldTransform(btTransform(ToBt(rot), ToBt(pos)));
+      if (b.kind == Kind::Static) b.bullet->setInterpolationWorldTransform(b.bullet->getWorldTransform());
+      return;
+    }
+    Rigidbody* rb = b.rb;
+    if (go->transformVersion() != b.seenVersion) Teleport(b, *go);
+    PushParameters(b, *rb);
+    if (rb->velocityChanged_) PushVelocity(b, *rb);
+    if (!(rb->force_ == Vec3::Zero())) {
+      b.body->applyCentralForce(ToBt(rb->force_));
+      rb->force_ = Vec3::Zero();
+      b.body->activate(true);
     }
   }
 
@@ -616,6 +627,7 @@ class BulletPhysics final : public PhysicsSystem {
   std::vector<std::unique_ptr<Body>> bodies_;
   std::unordered_map<uint64_t, size_t> index_;  // object handle -> bodies_ slot
   std::vector<Handle> dirty_;                   // in marking order, for determinism
+  std::vector<Body*> rebuilt_;                  // this step's, in rebuild order
   std::unordered_set<uint64_t> dirtySet_;
   std::vector<ContactKey> previous_, current_, began_;
   double accumulator_ = 0;
