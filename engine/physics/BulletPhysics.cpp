@@ -7,7 +7,7 @@
 //
 // Every Bullet object is owned here. Components hold plain values and are told nothing when the
 // system goes away. Changes the game makes (enable, disable, kinematic, trigger, mass, gravity,
-// shape fields, scale) rebuild the object's Bullet body at the start of the next fixed step.
+// shape, scale) rebuild the object's Bullet body at the start of the next fixed step.
 //
 // A body keeps raw pointers to its object and components, used only inside a fixed step and
 // only while the body is not marked dirty. That holds because every way an object or component
@@ -94,8 +94,7 @@ enum class Kind {
   Follower,   // colliders whose rigid body is on a parent: follow their own transform
 };
 
-// What a collider looked like when its shape was built; compared every step so edits of the
-// public fields and of the scale take effect.
+// What a collider looked like when its shape was built.
 struct ShapeSig {
   int type = 0;  // 0 sphere, 1 box
   Vec3 dims;     // radius in x, or box size
@@ -113,7 +112,6 @@ struct Body {
   Kind kind = Kind::Static;
 
   std::vector<Ref<Collider>> colliders;  // enabled, in attach order; index = compound child
-  std::vector<const Collider*> live;     // the same, raw
   std::vector<uint32_t> epochs;
   std::vector<char> triggers;
   bool anyTrigger = false;
@@ -144,18 +142,10 @@ Body* BodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserP
 ShapeSig SigOf(const Collider* c) {
   if (c->shape() == Collider::Shape::Sphere) {
     auto* s = static_cast<const SphereCollider*>(c);
-    return {0, {s->radius, 0, 0}, s->center, s->material};
+    return {0, {s->radius(), 0, 0}, s->center(), s->material()};
   }
   auto* b = static_cast<const BoxCollider*>(c);
-  return {1, b->size, b->center, b->material};
-}
-
-// SigOf(c) == sig, read in place: a collider's type never changes.
-bool SameShape(const Collider* c, const ShapeSig& sig) {
-  if (!(c->center == sig.center) || !(c->material == sig.material)) return false;
-  if (c->shape() == Collider::Shape::Sphere)
-    return static_cast<const SphereCollider*>(c)->radius == sig.dims.x;
-  return static_cast<const BoxCollider*>(c)->size == sig.dims;
+  return {1, b->size(), b->center(), b->material()};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,15 +278,15 @@ class BulletPhysics final : public PhysicsSystem {
 
   // -- sync ------------------------------------------------------------------------------------
 
-  // One pass over the bodies before the step: a body whose colliders' public fields or scale
-  // were edited (which tells nobody) is marked for a rebuild, any other gets the game's changes
-  // pushed. Then the marked bodies are rebuilt, in marking order, and get theirs. What is pushed
-  // goes to each body alone, so pushing some before others are rebuilt changes nothing.
+  // One pass over the bodies before the step: a body whose scale changed (which tells nobody;
+  // the colliders' setters mark their body themselves) is marked for a rebuild, any other gets
+  // the game's changes pushed. Then the marked bodies are rebuilt, in marking order, and get theirs. What is
+  // pushed goes to each body alone, so pushing some before others are rebuilt changes nothing.
   void Sync() {
     for (const auto& bp : bodies_) {
       Body& b = *bp;
       if (b.dirty) continue;
-      if (Edited(b))
+      if (Rescaled(b))
         MarkDirty(b.go.GetHandle());
       else
         Push(b);
@@ -311,16 +301,13 @@ class BulletPhysics final : public PhysicsSystem {
     for (Body* b : rebuilt_) Push(*b);
   }
 
-  bool Edited(const Body& b) const {
+  bool Rescaled(const Body& b) const {
     assert(b.go.Get() == b.object && "a body's object left without marking it");
     // A scale change moves the version; so does our own write-back, which leaves it as seen.
     const bool moved = !b.parentless || b.object->transformVersion() != b.seenVersion;
-    if (moved && !(b.object->lossyScale() == b.scale)) return true;
-    for (size_t i = 0; i < b.live.size(); ++i) {
-      const Collider* c = b.live[i];
-      if (!SameShape(c, b.sigs[i]) || c->isTrigger() != bool(b.triggers[i])) return true;
-    }
-    return false;
+    if (!moved) return false;
+    const GameObject* go = b.object;
+    return !((go->parent() ? go->lossyScale() : go->localScale()) == b.scale);
   }
 
   void Remove(uint64_t key) {
@@ -353,7 +340,6 @@ class BulletPhysics final : public PhysicsSystem {
     for (const Ref<Component>& ref : go->components())
       if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->isActiveAndEnabled()) {
         b.colliders.push_back(c);
-        b.live.push_back(c);
       }
     Rigidbody* attached = rb;
     if (!attached && !b.colliders.empty()) attached = b.colliders.front()->attachedRigidbody();
