@@ -31,29 +31,10 @@ void Collider::ShapeChanged() {
   if (isActiveAndEnabled()) detail::PhysicsChanged(gameObject());
 }
 
-void Collider::SetCenter(Vec3 c) {
-  if (c == center_) return;
-  center_ = c;
-  ShapeChanged();
-}
-
-void Collider::SetMaterial(PhysicMaterial m) {
-  if (m == material_) return;
-  material_ = m;
-  ShapeChanged();
-}
-
-void SphereCollider::SetRadius(float r) {
-  if (r == radius_) return;
-  radius_ = r;
-  ShapeChanged();
-}
-
-void BoxCollider::SetSize(Vec3 s) {
-  if (s == size_) return;
-  size_ = s;
-  ShapeChanged();
-}
+void Collider::SetCenter(Vec3 c) { SetShapeField(center_, c); }
+void Collider::SetMaterial(PhysicMaterial m) { SetShapeField(material_, m); }
+void SphereCollider::SetRadius(float r) { SetShapeField(radius_, r); }
+void BoxCollider::SetSize(Vec3 s) { SetShapeField(size_, s); }
 
 Rigidbody* Collider::attachedRigidbody() const {
   for (GameObject* go = gameObject(); go; go = go->parent())

@@ -42,7 +42,13 @@ class Collider : public Component {
  protected:
   explicit Collider(Shape s) : shape_(s) {}
   void LoadCommon(const Properties& props);
-  // A shape field changed: an enabled collider's body is rebuilt at the next fixed step.
+  // Sets a shape field; a change rebuilds an enabled collider's body at the next fixed step.
+  template <class T>
+  void SetShapeField(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    ShapeChanged();
+  }
   void ShapeChanged();
 
  private:
