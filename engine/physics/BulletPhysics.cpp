@@ -133,7 +133,8 @@ struct Body {
   Vec3 pushedPos;           // pose last given to Bullet (Static, Kinematic, Follower)
   Mat3 pushedRot;
   float pushedDrag = -1, pushedAngularDrag = -1;
-  int pushedLocks = -1;  // the Rigidbody's freeze flags as bits
+  RigidbodyConstraints pushedLocks;  // the Rigidbody's freeze flags last pushed
+  bool locksPushed = false;
   bool pushedEnableSleep = true;
 };
 
@@ -447,16 +448,17 @@ class BulletPhysics final : public PhysicsSystem {
     return true;
   }
 
-  void PushParameters(Body& b, const Rigidbody& rb) {
+  // This and Push run for every body every step: inlined into the pass (a call each was 7.6 M
+  // instructions of the 120 s pile).
+  [[gnu::always_inline]] inline void PushParameters(Body& b, const Rigidbody& rb) {
     if (rb.drag != b.pushedDrag || rb.angularDrag != b.pushedAngularDrag) {
       b.body->setDamping(BulletDamping(rb.drag), BulletDamping(rb.angularDrag));
       b.pushedDrag = rb.drag;
       b.pushedAngularDrag = rb.angularDrag;
     }
-    const int locks = rb.freezePositionX | rb.freezePositionY << 1 | rb.freezePositionZ << 2 |
-                      rb.freezeRotationX << 3 | rb.freezeRotationY << 4 | rb.freezeRotationZ << 5 |
-                      rb.freezeRotation << 6;
-    if (locks != b.pushedLocks) {
+    const RigidbodyConstraints& locks = rb;
+    static_assert(sizeof(RigidbodyConstraints) == 7, "flags only: compared as bytes");
+    if (!b.locksPushed || std::memcmp(&locks, &b.pushedLocks, sizeof locks) != 0) {
       const Vec3 linear = rb.linearFactor(), angular = rb.angularFactor();
       b.body->setLinearFactor(ToBt(linear));
       b.body->setAngularFactor(ToBt(angular));
@@ -465,6 +467,7 @@ class BulletPhysics final : public PhysicsSystem {
       const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
       b.body->setFlags(angular == Vec3::One() ? b.body->getFlags() | gyro : b.body->getFlags() & ~gyro);
       b.pushedLocks = locks;
+      b.locksPushed = true;
     }
     if (rb.enableSleep != b.pushedEnableSleep && !b.anyTrigger) {
       b.body->forceActivationState(rb.enableSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
@@ -482,7 +485,7 @@ class BulletPhysics final : public PhysicsSystem {
 
   // The game's changes to one body: its pose (Static, Kinematic, Follower), or its parameters,
   // velocity and force (Dynamic).
-  void Push(Body& b) {
+  [[gnu::always_inline]] inline void Push(Body& b) {
     GameObject* go = b.object;
     if (b.kind != Kind::Dynamic) {
       if (b.parentless && go->transformVersion() == b.seenVersion) return;
