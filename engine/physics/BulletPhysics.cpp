@@ -407,7 +407,7 @@ class BulletPhysics final : public PhysicsSystem {
   }
 
   // Builds the shape from the enabled colliders, scaled by the object's lossy scale. Invalid
-  // dimensions (set through the public fields) are reported and leave the object out.
+  // dimensions (set through the setters) are reported and leave the object out.
   bool BuildShape(Body& b, const GameObject& go) {
     b.scale = go.lossyScale();
     const Vec3 s = Abs(b.scale);
