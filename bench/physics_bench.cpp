@@ -44,7 +44,7 @@ void BM_PhysicsHeavyFrame(benchmark::State& state) {
   auto wall = [&](Vec3 pos, Vec3 size) {
     GameObject* go = ctx.world.CreateObject("wall");
     go->SetPosition(pos);
-    go->AddComponent<BoxCollider>()->size = size;
+    go->AddComponent<BoxCollider>()->SetSize(size);
   };
   wall({0, -0.5f, 0}, {8, 1, 2});
   wall({-4, 7, 0}, {1, 16, 2});
@@ -55,7 +55,7 @@ void BM_PhysicsHeavyFrame(benchmark::State& state) {
     go->SetPosition({float(i % 9) * 0.75f - 3.0f + 0.01f * float(i % 7), 0.5f + float(i / 9) * 0.75f, 0});
     auto* rb = go->AddComponent<Rigidbody>();
     rb->freezePositionZ = true;
-    go->AddComponent<SphereCollider>()->radius = 0.35f;
+    go->AddComponent<SphereCollider>()->SetRadius(0.35f);
   }
   for (int i = 0; i < 197; ++i) {
     GameObject* go = ctx.world.CreateObject("falling");

@@ -56,7 +56,7 @@ class PileScene {
       GameObject* go = ctx_.world.CreateObject(w.tag);
       go->SetTag(w.tag);
       go->SetPosition(w.centre);
-      go->AddComponent<BoxCollider>()->size = w.size;
+      go->AddComponent<BoxCollider>()->SetSize(w.size);
     }
     GameObject* go = ctx_.world.CreateObject("Character");
     go->SetTag("Player");
@@ -65,7 +65,7 @@ class PileScene {
     rb->SetMass(pile::kCharacterMass);
     rb->angularDrag = 0;
     auto* sphere = go->AddComponent<SphereCollider>();
-    sphere->radius = pile::kCharacterRadius;
+    sphere->SetRadius(pile::kCharacterRadius);
     sphere->SetTrigger(true);
     go->AddComponent<CharacterSensor>()->character = &character_;
     player_ = go;
@@ -127,8 +127,8 @@ class PileScene {
     rb->enableSleep = false;
     rb->freezePositionZ = rb->freezeRotationX = rb->freezeRotationY = true;
     auto* sphere = go->AddComponent<SphereCollider>();
-    sphere->radius = pile::kObstacleRadius;
-    sphere->material = {pile::kObstacleFriction, pile::kObstacleBounce};
+    sphere->SetRadius(pile::kObstacleRadius);
+    sphere->SetMaterial({pile::kObstacleFriction, pile::kObstacleBounce});
     sphere->SetTrigger(true);
     auto* sensor = go->AddComponent<ObstacleSensor>();
     sensor->touched = &touched_;

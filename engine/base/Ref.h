@@ -33,10 +33,19 @@ class Object {
   Handle handle_;
 };
 
+class BlockPool;
+// Ends an object and gives its memory back to the pool it came from (ObjectArena), or deletes it
+// when it came from the heap (no pool).
+struct ObjectDeleter {
+  BlockPool* pool = nullptr;
+  void operator()(Object* o) const;
+};
+using ObjectPtr = std::unique_ptr<Object, ObjectDeleter>;
+
 namespace detail {
 // One entry of a world's slot map.
 struct Slot {
-  std::unique_ptr<Object> object;
+  ObjectPtr object;
   uint32_t generation = 1;
 };
 // The live worlds, by the low 16 bits of a world id (from 1): each names its slot map and the

@@ -10,6 +10,7 @@
 // isActiveAndEnabled(), isDestroyed()); operations are capitalised verbs.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -27,7 +28,9 @@ class World;
 class Component : public Object {
  public:
   GameObject* gameObject() const;  // inline, in GameObject.h
-  Ref<GameObject> GameObjectRef() const { return owner_; }
+  Ref<GameObject> GameObjectRef() const {
+    return Ref<GameObject>::FromHandle(Handle{ownerIndex_, ownerGeneration_, GetHandle().world});
+  }
   // The world this component was attached in; valid until the component is reclaimed.
   World& world() const { return *world_; }
 
@@ -55,16 +58,27 @@ class Component : public Object {
 
  private:
   friend class World;
-  Ref<GameObject> owner_;
-  World* world_ = nullptr;
-  uint64_t attachOrder_ = 0;
-  uint32_t typeId_ = 0;
+  // The owner's handle (its world is this component's own). While this component is neither
+  // destroyed nor gone, its owner is alive too (an object's end destroys its components first),
+  // so the owner is also kept as a pointer and read without resolving its handle; the world
+  // clears the pointer when this component is taken out and from then on the handle answers.
+  // Laid out to fill whole 8-byte words after the handle, so that a behaviour with a few small
+  // fields of its own still fits one cache line.
+  uint32_t ownerIndex_ = 0;
+  uint32_t ownerGeneration_ = 0;
+  uint16_t typeId_ = 0;
   bool isBehaviour_ = false;
   bool enabled_ = true;
+  GameObject* ownerLive_ = nullptr;
+  World* world_ = nullptr;
+  uint64_t attachOrder_ = 0;
   bool awoken_ = false;
   bool enabledNotified_ = false;
   bool destroyed_ = false;
 };
+
+// Owns a component, wherever its memory came from (its world's arena, or the heap).
+using ComponentPtr = std::unique_ptr<Component, ObjectDeleter>;
 
 namespace detail {
 // A small dense id for a most-derived component type, given on first sight (1, 2, ...). Type

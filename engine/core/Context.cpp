@@ -7,8 +7,10 @@
 #include "engine/core/GameObject.h"
 
 namespace rebound {
+Context* detail::g_current = nullptr;
+using detail::g_current;
+
 namespace {
-Context* g_current = nullptr;
 std::atomic<uint64_t> g_serials{0};
 }  // namespace
 
@@ -28,11 +30,6 @@ Context::~Context() {
   renderer.reset();
   plain_.clear();
   g_current = previous_;
-}
-
-Context& Context::Current() {
-  assert(g_current && "no live Context");
-  return *g_current;
 }
 
 SingletonSlot& Context::Singleton(std::type_index type) {

@@ -8,6 +8,7 @@
 // through Context::Current(), because the system's own API (M.Instance) takes no argument.
 #pragma once
 #include <atomic>
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,11 @@ struct SingletonSlot {
   std::recursive_mutex lock;  // re-entrant: a manager's Awake may ask for its own instance
   std::atomic<bool> applicationIsQuitting = false;
 };
+
+class Context;
+namespace detail {
+extern Context* g_current;  // the newest live context
+}  // namespace detail
 
 class Context {
  public:
@@ -121,5 +127,10 @@ class Context {
   Context* previous_ = nullptr;
   uint64_t serial_ = 0;
 };
+
+inline Context& Context::Current() {
+  assert(detail::g_current && "no live Context");
+  return *detail::g_current;
+}
 
 }  // namespace rebound

@@ -89,20 +89,19 @@ class GameObject : public Object {
 
  private:
   friend class World;
+  // What a frame reads first (the flags, the local transform), names and lists last.
   World* world_ = nullptr;
-  std::string name_;
-  std::string tag_ = "Untagged";
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool dontDestroyOnLoad_ = false;
   bool destroyed_ = false;
   Vec3 localPosition_;
+  uint32_t transformVersion_ = 0;
   void TakePendingRotation() const;
   mutable Vec3 localEuler_;
   mutable bool eulerPending_ = false;  // localEuler_ is still to be derived from pendingRotation_
   Mat3 pendingRotation_;
   Vec3 localScale_ = Vec3::One();
-  uint32_t transformVersion_ = 0;
   // The rotation matrix of localEuler_, kept for the angles it was made from (bit for bit):
   // world positions are asked for far more often than objects turn.
   const Mat3& LocalRotation() const;
@@ -110,6 +109,8 @@ class GameObject : public Object {
   mutable Vec3 localRotationEuler_;
   mutable bool localRotationMade_ = false;
   Ref<GameObject> parent_;
+  std::string name_;
+  std::string tag_ = "Untagged";
   std::vector<Ref<GameObject>> children_;
   std::vector<Ref<Component>> components_;
 };
@@ -120,11 +121,11 @@ class GameObject : public Object {
 
 namespace rebound {
 
-inline GameObject* Component::gameObject() const { return owner_.Get(); }
+inline GameObject* Component::gameObject() const { return ownerLive_ ? ownerLive_ : GameObjectRef().Get(); }
 
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
-  auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+  auto owned = world_->arena().template Make<T>(std::forward<Args>(args)...);
   T* raw = owned.get();
   world_->Attach(this, std::move(owned), true);
   return raw;

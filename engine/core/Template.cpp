@@ -165,13 +165,17 @@ Properties Properties::Child(std::string_view key) const {
 }
 
 void ComponentRegistry::Register(const std::string& name, Factory f) {
-  if (!factories_.emplace(name, std::move(f)).second)
+  Add(name, [f = std::move(f)](ObjectArena&) { return ComponentPtr(f().release()); });
+}
+
+void ComponentRegistry::Add(const std::string& name, Maker m) {
+  if (!factories_.emplace(name, std::move(m)).second)
     throw std::logic_error("component type \"" + name + "\" is registered twice");
 }
 
-std::unique_ptr<Component> ComponentRegistry::Create(const std::string& name) const {
+ComponentPtr ComponentRegistry::Create(const std::string& name, ObjectArena& arena) const {
   auto it = factories_.find(name);
-  return it == factories_.end() ? nullptr : it->second();
+  return it == factories_.end() ? nullptr : it->second(arena);
 }
 
 ObjectDef ParseObjectDef(std::string_view text, const std::string& source) {

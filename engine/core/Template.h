@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/base/ObjectArena.h"
+#include "engine/core/Component.h"
 #include "engine/core/Properties.h"
 
 namespace rebound {
@@ -42,15 +44,18 @@ class ComponentRegistry {
   using Factory = std::function<std::unique_ptr<Component>()>;
   // A name registers once: a second registration throws std::logic_error.
   void Register(const std::string& name, Factory f);
+  // A type registered by itself is made in the world's arena, beside the others of its type.
   template <class T>
   void Register(const std::string& name) {
-    Register(name, [] { return std::make_unique<T>(); });
+    Add(name, [](ObjectArena& arena) -> ComponentPtr { return arena.Make<T>(); });
   }
-  std::unique_ptr<Component> Create(const std::string& name) const;
+  ComponentPtr Create(const std::string& name, ObjectArena& arena) const;
   bool Has(const std::string& name) const { return factories_.contains(name); }
 
  private:
-  std::unordered_map<std::string, Factory> factories_;
+  using Maker = std::function<ComponentPtr(ObjectArena&)>;
+  void Add(const std::string& name, Maker m);
+  std::unordered_map<std::string, Maker> factories_;
 };
 
 // Parses an object tree from JSON text; throws std::runtime_error with a clear message.

@@ -41,7 +41,10 @@ uint32_t RegisterWorld(const std::vector<detail::Slot>* slots) {
 
 uint32_t detail::ComponentTypeId(const std::type_info& type) {
   auto& ids = ComponentTypeIds();
-  return ids.try_emplace(std::type_index(type), static_cast<uint32_t>(ids.size() + 1)).first->second;
+  const uint32_t id =
+      ids.try_emplace(std::type_index(type), static_cast<uint32_t>(ids.size() + 1)).first->second;
+  if (id > 0xFFFF) throw std::length_error("too many component types");  // a component keeps 16 bits
+  return id;
 }
 
 World::World(Context& owner) : owner_(owner), id_(RegisterWorld(&slots_)) {
@@ -51,6 +54,9 @@ World::World(Context& owner) : owner_(owner), id_(RegisterWorld(&slots_)) {
 World::~World() {
   // Plain teardown: no notices, the context is going away. Handles read empty from here on.
   detail::g_worlds[(id_ & 0xFFFF) - 1].slots = nullptr;
+  // A component's destructor that asks for its owner finds it gone, whichever ends first.
+  for (detail::Slot& s : slots_)
+    if (auto* c = dynamic_cast<Component*>(s.object.get())) c->ownerLive_ = nullptr;
   for (detail::Slot& s : slots_) s.object.reset();
 }
 
@@ -60,7 +66,7 @@ void World::Safely(const char* what, F&& f) {
 }
 
 template <class T>
-T* World::Insert(std::unique_ptr<T> obj) {
+T* World::Insert(std::unique_ptr<T, ObjectDeleter> obj) {
   uint32_t index;
   if (!free_.empty()) {
     index = free_.back();
@@ -77,7 +83,10 @@ T* World::Insert(std::unique_ptr<T> obj) {
 }
 
 void World::Kill(Object* obj) {
-  if (auto* go = dynamic_cast<GameObject*>(obj)) owner_.pools.Forget(go->GetHandle());
+  if (auto* go = dynamic_cast<GameObject*>(obj))
+    owner_.pools.Forget(go->GetHandle());
+  else if (auto* c = dynamic_cast<Component*>(obj))
+    c->ownerLive_ = nullptr;
   detail::Slot& s = slots_[obj->handle_.index];
   graveyard_.push_back(std::move(s.object));
   graveyardSlots_.push_back(obj->handle_.index);
@@ -86,8 +95,7 @@ void World::Kill(Object* obj) {
 }
 
 GameObject* World::CreateObject(std::string name) {
-  auto owned = std::make_unique<GameObject>();
-  GameObject* go = Insert(std::move(owned));
+  GameObject* go = Insert(arena_.Make<GameObject>());
   go->world_ = this;
   go->name_ = std::move(name);
   objects_.push_back(go);
@@ -96,7 +104,7 @@ GameObject* World::CreateObject(std::string name) {
 }
 
 GameObject* World::Build(const ObjectDef& def, GameObject* parent) {
-  GameObject* go = Insert(std::make_unique<GameObject>());
+  GameObject* go = Insert(arena_.Make<GameObject>());
   go->world_ = this;
   go->name_ = def.name;
   go->tag_ = def.tag;
@@ -110,7 +118,7 @@ GameObject* World::Build(const ObjectDef& def, GameObject* parent) {
     parent->children_.push_back(go);
   }
   for (const ComponentDef& cd : def.components) {
-    std::unique_ptr<Component> c = owner_.registry.Create(cd.type);
+    ComponentPtr c = owner_.registry.Create(cd.type, arena_);
     if (!c) {
       owner_.log.Error("unknown component type \"" + cd.type + "\" on " + def.name);
       continue;
@@ -140,12 +148,14 @@ void World::DestroyAll() {
   for (GameObject* go : RootObjects()) Destroy(go);
 }
 
-void World::Attach(GameObject* go, std::unique_ptr<Component> c, bool notify) {
+void World::Attach(GameObject* go, ComponentPtr c, bool notify) {
   Component* raw = Insert(std::move(c));
-  raw->owner_ = go;
+  raw->ownerIndex_ = go->handle_.index;
+  raw->ownerGeneration_ = go->handle_.generation;
+  raw->ownerLive_ = go;
   raw->world_ = this;
   raw->attachOrder_ = ++attached_;
-  raw->typeId_ = detail::ComponentTypeId(typeid(*raw));
+  raw->typeId_ = static_cast<uint16_t>(detail::ComponentTypeId(typeid(*raw)));
   go->components_.push_back(raw);
   if (auto* b = dynamic_cast<Behaviour*>(raw)) {
     raw->isBehaviour_ = true;
@@ -174,7 +184,7 @@ void World::RefreshActive(GameObject* go) {
 void World::RefreshComponent(Component* c) {
   if (c->destroyed_) return;
   const Ref<Component> self = c;
-  GameObject* go = c->owner_.Get();
+  GameObject* go = c->GameObjectRef().Get();
   if (!go) return;
   if (go->activeInHierarchy_ && !c->awoken_) {
     c->awoken_ = true;
@@ -238,7 +248,7 @@ void World::Destroy(GameObject* go) {
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   NotifyDestroy(c);
-  if (GameObject* go = c->owner_.Get()) std::erase(go->components_, Ref<Component>(c));
+  if (GameObject* go = c->GameObjectRef().Get()) std::erase(go->components_, Ref<Component>(c));
   Kill(c);
 }
 

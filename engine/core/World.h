@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/ObjectArena.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
@@ -62,7 +63,9 @@ class World {
   void Reclaim();
 
   // Engine internals used by GameObject and Behaviour.
-  void Attach(GameObject* go, std::unique_ptr<Component> c, bool notify);
+  void Attach(GameObject* go, ComponentPtr c, bool notify);
+  // Where this world's objects and components are made.
+  ObjectArena& arena() { return arena_; }
   void RefreshActive(GameObject* go);
   void RefreshComponent(Component* c);
   // A handle of this world's, resolved; null when stale or of another world.
@@ -72,7 +75,7 @@ class World {
   template <class F>
   void Safely(const char* what, F&& f);
   template <class T>
-  T* Insert(std::unique_ptr<T> obj);
+  T* Insert(std::unique_ptr<T, ObjectDeleter> obj);
   void Kill(Object* obj);
   void NotifyDestroy(GameObject* go);
   void NotifyDestroy(Component* c);
@@ -81,10 +84,11 @@ class World {
 
   Context& owner_;
   uint32_t id_ = 0;
+  ObjectArena arena_;                // before everything that owns objects: it ends after them
   int walking_ = 0;                  // > 0 while the behaviours' pass runs: no reclaiming then
   std::vector<detail::Slot> slots_;  // slot 0 is never used: a zero handle is null
   std::vector<uint32_t> free_;
-  std::vector<std::unique_ptr<Object>> graveyard_;
+  std::vector<ObjectPtr> graveyard_;
   std::vector<uint32_t> graveyardSlots_;
   std::vector<Ref<GameObject>> objects_;  // creation order
   std::vector<Behaviour*> behaviours_;    // attach order; destroyed ones leave at Reclaim

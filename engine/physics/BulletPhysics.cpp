@@ -7,7 +7,7 @@
 //
 // Every Bullet object is owned here. Components hold plain values and are told nothing when the
 // system goes away. Changes the game makes (enable, disable, kinematic, trigger, mass, gravity,
-// shape fields, scale) rebuild the object's Bullet body at the start of the next fixed step.
+// shape, scale) rebuild the object's Bullet body at the start of the next fixed step.
 //
 // A body keeps raw pointers to its object and components, used only inside a fixed step and
 // only while the body is not marked dirty. That holds because every way an object or component
@@ -94,8 +94,7 @@ enum class Kind {
   Follower,   // colliders whose rigid body is on a parent: follow their own transform
 };
 
-// What a collider looked like when its shape was built; compared every step so edits of the
-// public fields and of the scale take effect.
+// What a collider looked like when its shape was built.
 struct ShapeSig {
   int type = 0;  // 0 sphere, 1 box
   Vec3 dims;     // radius in x, or box size
@@ -113,7 +112,6 @@ struct Body {
   Kind kind = Kind::Static;
 
   std::vector<Ref<Collider>> colliders;  // enabled, in attach order; index = compound child
-  std::vector<const Collider*> live;     // the same, raw
   std::vector<uint32_t> epochs;
   std::vector<char> triggers;
   bool anyTrigger = false;
@@ -135,7 +133,8 @@ struct Body {
   Vec3 pushedPos;           // pose last given to Bullet (Static, Kinematic, Follower)
   Mat3 pushedRot;
   float pushedDrag = -1, pushedAngularDrag = -1;
-  int pushedLocks = -1;  // the Rigidbody's freeze flags as bits
+  RigidbodyConstraints pushedLocks;  // the Rigidbody's freeze flags last pushed
+  bool locksPushed = false;
   bool pushedEnableSleep = true;
 };
 
@@ -144,18 +143,10 @@ Body* BodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserP
 ShapeSig SigOf(const Collider* c) {
   if (c->shape() == Collider::Shape::Sphere) {
     auto* s = static_cast<const SphereCollider*>(c);
-    return {0, {s->radius, 0, 0}, s->center, s->material};
+    return {0, {s->radius(), 0, 0}, s->center(), s->material()};
   }
   auto* b = static_cast<const BoxCollider*>(c);
-  return {1, b->size, b->center, b->material};
-}
-
-// SigOf(c) == sig, read in place: a collider's type never changes.
-bool SameShape(const Collider* c, const ShapeSig& sig) {
-  if (!(c->center == sig.center) || !(c->material == sig.material)) return false;
-  if (c->shape() == Collider::Shape::Sphere)
-    return static_cast<const SphereCollider*>(c)->radius == sig.dims.x;
-  return static_cast<const BoxCollider*>(c)->size == sig.dims;
+  return {1, b->size(), b->center(), b->material()};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,9 +270,7 @@ class BulletPhysics final : public PhysicsSystem {
 
  private:
   void FixedStep() {
-    DetectEdits();
-    ProcessDirty();
-    PushState();
+    Sync();
     world_.stepSimulation(kFixedStep, 0, kFixedStep);
     WriteBack();
     ScanContacts();
@@ -290,27 +279,36 @@ class BulletPhysics final : public PhysicsSystem {
 
   // -- sync ------------------------------------------------------------------------------------
 
-  // Edits of the colliders' public fields and of the scale, which tell nobody.
-  void DetectEdits() {
-    for (const auto& b : bodies_) {
-      if (b->dirty) continue;
-      assert(b->go.Get() == b->object && "a body's object left without marking it");
-      // A scale change moves the version; so does our own write-back, which leaves it as seen.
-      const bool moved = !b->parentless || b->object->transformVersion() != b->seenVersion;
-      bool changed = moved && !(b->object->lossyScale() == b->scale);
-      for (size_t i = 0; i < b->live.size() && !changed; ++i) {
-        const Collider* c = b->live[i];
-        changed = !SameShape(c, b->sigs[i]) || c->isTrigger() != bool(b->triggers[i]);
-      }
-      if (changed) MarkDirty(b->go.GetHandle());
+  // One pass over the bodies before the step: a body whose scale changed (which tells nobody;
+  // the colliders' setters mark their body themselves) is marked for a rebuild, any other gets
+  // the game's changes pushed. Then the marked bodies are rebuilt, in marking order, and get theirs. What is
+  // pushed goes to each body alone, so pushing some before others are rebuilt changes nothing.
+  void Sync() {
+    for (const auto& bp : bodies_) {
+      Body& b = *bp;
+      if (b.dirty) continue;
+      if (Rescaled(b))
+        MarkDirty(b.go.GetHandle());
+      else
+        Push(b);
     }
-  }
-
-  void ProcessDirty() {
-    // Rebuilding may not mark anything, but keep the loop index-based regardless.
-    for (size_t i = 0; i < dirty_.size(); ++i) Rebuild(dirty_[i]);
+    // Rebuilding may not mark anything, but keep the loop index-based regardless. A rebuilt
+    // body is held by its own allocation, so it stays where it is while others are rebuilt.
+    rebuilt_.clear();
+    for (size_t i = 0; i < dirty_.size(); ++i)
+      if (Body* b = Rebuild(dirty_[i])) rebuilt_.push_back(b);
     dirty_.clear();
     dirtySet_.clear();
+    for (Body* b : rebuilt_) Push(*b);
+  }
+
+  bool Rescaled(const Body& b) const {
+    assert(b.go.Get() == b.object && "a body's object left without marking it");
+    // A scale change moves the version; so does our own write-back, which leaves it as seen.
+    const bool moved = !b.parentless || b.object->transformVersion() != b.seenVersion;
+    if (!moved) return false;
+    const GameObject* go = b.object;
+    return !((go->parent() ? go->lossyScale() : go->localScale()) == b.scale);
   }
 
   void Remove(uint64_t key) {
@@ -326,12 +324,13 @@ class BulletPhysics final : public PhysicsSystem {
     bodies_.pop_back();
   }
 
-  void Rebuild(Handle h) {
+  // The new body, or null when the object has none now.
+  Body* Rebuild(Handle h) {
     const uint64_t key = Key(h);
     // A dynamic body being rebuilt for a property change keeps moving as it was.
     Remove(key);
     GameObject* go = Ref<GameObject>::FromHandle(h).Get();
-    if (!go || !go->activeInHierarchy()) return;
+    if (!go || !go->activeInHierarchy()) return nullptr;
 
     auto body = std::make_unique<Body>();
     Body& b = *body;
@@ -342,18 +341,17 @@ class BulletPhysics final : public PhysicsSystem {
     for (const Ref<Component>& ref : go->components())
       if (auto* c = dynamic_cast<Collider*>(ref.Get()); c && c->isActiveAndEnabled()) {
         b.colliders.push_back(c);
-        b.live.push_back(c);
       }
     Rigidbody* attached = rb;
     if (!attached && !b.colliders.empty()) attached = b.colliders.front()->attachedRigidbody();
     if (attached && !attached->isActiveAndEnabled()) attached = nullptr;
-    if (!rb && b.colliders.empty()) return;
+    if (!rb && b.colliders.empty()) return nullptr;
 
     b.rb = rb;
     b.attachedRb = attached ? attached->GetHandle() : Handle{};
     b.kind = rb ? (rb->isKinematic() ? Kind::Kinematic : Kind::Dynamic)
                 : (attached ? Kind::Follower : Kind::Static);
-    if (!BuildShape(b, *go)) return;
+    if (!BuildShape(b, *go)) return nullptr;
 
     const btTransform pose(ToBt(go->rotation()), ToBt(go->position()));
     b.pushedPos = go->position();
@@ -405,10 +403,11 @@ class BulletPhysics final : public PhysicsSystem {
     b.parentless = !go->parent();
     index_[key] = bodies_.size();
     bodies_.push_back(std::move(body));
+    return &b;
   }
 
   // Builds the shape from the enabled colliders, scaled by the object's lossy scale. Invalid
-  // dimensions (set through the public fields) are reported and leave the object out.
+  // dimensions (set through the setters) are reported and leave the object out.
   bool BuildShape(Body& b, const GameObject& go) {
     b.scale = go.lossyScale();
     const Vec3 s = Abs(b.scale);
@@ -449,16 +448,17 @@ class BulletPhysics final : public PhysicsSystem {
     return true;
   }
 
-  void PushParameters(Body& b, const Rigidbody& rb) {
+  // This and Push run for every body every step: inlined into the pass (a call each was 7.6 M
+  // instructions of the 120 s pile).
+  [[gnu::always_inline]] inline void PushParameters(Body& b, const Rigidbody& rb) {
     if (rb.drag != b.pushedDrag || rb.angularDrag != b.pushedAngularDrag) {
       b.body->setDamping(BulletDamping(rb.drag), BulletDamping(rb.angularDrag));
       b.pushedDrag = rb.drag;
       b.pushedAngularDrag = rb.angularDrag;
     }
-    const int locks = rb.freezePositionX | rb.freezePositionY << 1 | rb.freezePositionZ << 2 |
-                      rb.freezeRotationX << 3 | rb.freezeRotationY << 4 | rb.freezeRotationZ << 5 |
-                      rb.freezeRotation << 6;
-    if (locks != b.pushedLocks) {
+    const RigidbodyConstraints& locks = rb;
+    static_assert(sizeof(RigidbodyConstraints) == 7, "flags only: compared as bytes");
+    if (!b.locksPushed || std::memcmp(&locks, &b.pushedLocks, sizeof locks) != 0) {
       const Vec3 linear = rb.linearFactor(), angular = rb.angularFactor();
       b.body->setLinearFactor(ToBt(linear));
       b.body->setAngularFactor(ToBt(angular));
@@ -467,6 +467,7 @@ class BulletPhysics final : public PhysicsSystem {
       const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
       b.body->setFlags(angular == Vec3::One() ? b.body->getFlags() | gyro : b.body->getFlags() & ~gyro);
       b.pushedLocks = locks;
+      b.locksPushed = true;
     }
     if (rb.enableSleep != b.pushedEnableSleep && !b.anyTrigger) {
       b.body->forceActivationState(rb.enableSleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
@@ -482,34 +483,33 @@ class BulletPhysics final : public PhysicsSystem {
     b.body->activate(true);
   }
 
-  void PushState() {
-    for (const auto& bp : bodies_) {
-      Body& b = *bp;
-      GameObject* go = b.object;
-      if (b.kind != Kind::Dynamic) {
-        if (b.parentless && go->transformVersion() == b.seenVersion) continue;
-        b.seenVersion = go->transformVersion();
-        b.parentless = !go->parent();
-        const Vec3 pos = go->position();
-        const Mat3 rot = go->rotation();
-        if (pos == b.pushedPos && Same(rot, b.pushedRot)) continue;
-        b.pushedPos = pos;
-        b.pushedRot = rot;
-        // Kinematic bodies get no interpolation transform: Bullet derives their velocity from
-        // the move, which is what lets them push dynamic bodies.
-        b.bullet->setWorldTransform(btTransform(ToBt(rot), ToBt(pos)));
-        if (b.kind == Kind::Static) b.bullet->setInterpolationWorldTransform(b.bullet->getWorldTransform());
-        continue;
-      }
-      Rigidbody* rb = b.rb;
-      if (go->transformVersion() != b.seenVersion) Teleport(b, *go);
-      PushParameters(b, *rb);
-      if (rb->velocityChanged_) PushVelocity(b, *rb);
-      if (!(rb->force_ == Vec3::Zero())) {
-        b.body->applyCentralForce(ToBt(rb->force_));
-        rb->force_ = Vec3::Zero();
-        b.body->activate(true);
-      }
+  // The game's changes to one body: its pose (Static, Kinematic, Follower), or its parameters,
+  // velocity and force (Dynamic).
+  [[gnu::always_inline]] inline void Push(Body& b) {
+    GameObject* go = b.object;
+    if (b.kind != Kind::Dynamic) {
+      if (b.parentless && go->transformVersion() == b.seenVersion) return;
+      b.seenVersion = go->transformVersion();
+      b.parentless = !go->parent();
+      const Vec3 pos = go->position();
+      const Mat3 rot = go->rotation();
+      if (pos == b.pushedPos && Same(rot, b.pushedRot)) return;
+      b.pushedPos = pos;
+      b.pushedRot = rot;
+      // Kinematic bodies get no interpolation transform: Bullet derives their velocity from
+      // the move, which is what lets them push dynamic bodies.
+      b.bullet->setWorldTransform(btTransform(ToBt(rot), ToBt(pos)));
+      if (b.kind == Kind::Static) b.bullet->setInterpolationWorldTransform(b.bullet->getWorldTransform());
+      return;
+    }
+    Rigidbody* rb = b.rb;
+    if (go->transformVersion() != b.seenVersion) Teleport(b, *go);
+    PushParameters(b, *rb);
+    if (rb->velocityChanged_) PushVelocity(b, *rb);
+    if (!(rb->force_ == Vec3::Zero())) {
+      b.body->applyCentralForce(ToBt(rb->force_));
+      rb->force_ = Vec3::Zero();
+      b.body->activate(true);
     }
   }
 
@@ -616,6 +616,7 @@ class BulletPhysics final : public PhysicsSystem {
   std::vector<std::unique_ptr<Body>> bodies_;
   std::unordered_map<uint64_t, size_t> index_;  // object handle -> bodies_ slot
   std::vector<Handle> dirty_;                   // in marking order, for determinism
+  std::vector<Body*> rebuilt_;                  // this step's, in rebuild order
   std::unordered_set<uint64_t> dirtySet_;
   std::vector<ContactKey> previous_, current_, began_;
   double accumulator_ = 0;

@@ -25,6 +25,17 @@ void Collider::SetTrigger(bool on) {
   detail::PhysicsChanged(gameObject());
 }
 
+// Sizes set here are checked when the shape is built (a bad one leaves the object out, with an
+// error), as a template's are when it is loaded.
+void Collider::ShapeChanged() {
+  if (isActiveAndEnabled()) detail::PhysicsChanged(gameObject());
+}
+
+void Collider::SetCenter(Vec3 c) { SetShapeField(center_, c); }
+void Collider::SetMaterial(PhysicMaterial m) { SetShapeField(material_, m); }
+void SphereCollider::SetRadius(float r) { SetShapeField(radius_, r); }
+void BoxCollider::SetSize(Vec3 s) { SetShapeField(size_, s); }
+
 Rigidbody* Collider::attachedRigidbody() const {
   for (GameObject* go = gameObject(); go; go = go->parent())
     if (Rigidbody* rb = go->GetComponent<Rigidbody>(); rb && !rb->isDestroyed()) return rb;
@@ -39,30 +50,30 @@ void Collider::OnEnable() {
 void Collider::OnDisable() { detail::PhysicsChanged(gameObject()); }
 
 void Collider::LoadCommon(const Properties& props) {
-  center = props.Vector3("center", center);
+  center_ = props.Vector3("center", center_);
   trigger_ = props.Bool("isTrigger", trigger_);
-  const float friction = props.Float("friction", material.friction);
+  const float friction = props.Float("friction", material_.friction);
   if (!(friction >= 0) || !std::isfinite(friction))
     throw std::invalid_argument("Collider: friction must be non-negative and finite, got " +
                                 std::to_string(friction));
-  const float bounce = props.Float("bounce", material.bounce);
+  const float bounce = props.Float("bounce", material_.bounce);
   if (!(bounce >= 0 && bounce <= 1))
     throw std::invalid_argument("Collider: bounce must be within [0, 1], got " + std::to_string(bounce));
-  material = {friction, bounce};
+  material_ = {friction, bounce};
 }
 
 void SphereCollider::Load(const Properties& props) {
   LoadCommon(props);
-  radius = CheckedExtent("SphereCollider: radius", props.Float("radius", radius));
+  radius_ = CheckedExtent("SphereCollider: radius", props.Float("radius", radius_));
 }
 
 void BoxCollider::Load(const Properties& props) {
   LoadCommon(props);
-  const Vec3 s = props.Vector3("size", size);
+  const Vec3 s = props.Vector3("size", size_);
   CheckedExtent("BoxCollider: size.x", s.x);
   CheckedExtent("BoxCollider: size.y", s.y);
   CheckedExtent("BoxCollider: size.z", s.z);
-  size = s;
+  size_ = s;
 }
 
 }  // namespace rebound

@@ -16,7 +16,21 @@ enum class ForceMode {
   VelocityChange  // applied at once: dv = f
 };
 
-class Rigidbody : public Component {
+// Constraints, along and about the world axes: a frozen axis keeps its coordinate (or its
+// angle) whatever pushes it, velocities set by the game included. freezeRotation freezes all
+// three rotation axes at once. Kept together (plain flags, no padding) so that the physics step
+// sees whether any changed by comparing the block with the copy it last pushed.
+struct RigidbodyConstraints {
+  bool freezePositionX = false;
+  bool freezePositionY = false;
+  bool freezePositionZ = false;
+  bool freezeRotationX = false;
+  bool freezeRotationY = false;
+  bool freezeRotationZ = false;
+  bool freezeRotation = false;
+};
+
+class Rigidbody : public Component, public RigidbodyConstraints {
  public:
   // kilograms; must be positive and finite (std::invalid_argument otherwise)
   float mass() const { return mass_; }
@@ -37,16 +51,7 @@ class Rigidbody : public Component {
   // Damping, per step: v *= 1 / (1 + drag * dt). Non-negative.
   float drag = 0;
   float angularDrag = 0.05f;
-  // Constraints, along and about the world axes: a frozen axis keeps its coordinate (or its
-  // angle) whatever pushes it, velocities set by the game included. freezeRotation freezes all
-  // three rotation axes at once.
-  bool freezePositionX = false;
-  bool freezePositionY = false;
-  bool freezePositionZ = false;
-  bool freezeRotationX = false;
-  bool freezeRotationY = false;
-  bool freezeRotationZ = false;
-  bool freezeRotation = false;
+  // The freeze flags (freezePositionX, ..., freezeRotation) come from RigidbodyConstraints.
   // Bullet puts a body that has been slow for 2 s to sleep, until something wakes it; false
   // keeps this one awake (kinematic bodies and triggers never sleep).
   bool enableSleep = true;

@@ -132,6 +132,65 @@ TEST_F(WorldTest, DestroyingDuringIterationIsSafe) {
   EXPECT_EQ(ctx.world.ObjectCount(), 0u);
 }
 
+// Objects and components live side by side in per-type storage that is reused once reclaimed,
+// and a component reaches its owner without its handle while both live: neither may show through.
+TEST_F(WorldTest, AComponentLosesItsOwnerWithItAndReusedStorageNamesOnlyTheNewObject) {
+  static Component* g_late = nullptr;
+  struct Late : Component {};
+  struct AddsOnDestroy : Component {
+    void OnDestroy() override { g_late = gameObject()->AddComponent<Late>(); }
+  };
+  struct Watcher : Behaviour {
+    Recorder* target = nullptr;  // raw: valid until the end of the frame it was destroyed in
+    std::vector<GameObject*> owners, lateOwners;
+    void Update() override {
+      owners.push_back(target->gameObject());
+      if (g_late) lateOwners.push_back(g_late->gameObject());
+    }
+  };
+  struct Killer : Behaviour {
+    Ref<GameObject> victim;
+    void Update() override {
+      if (victim) world().Destroy(victim.Get());
+    }
+  };
+  g_late = nullptr;
+  GameObject* a = ctx.world.CreateObject("a");
+  auto* ra = a->AddComponent<Recorder>();
+  a->AddComponent<AddsOnDestroy>();
+  auto* killer = ctx.world.CreateObject("killer")->AddComponent<Killer>();
+  auto* watcher = ctx.world.CreateObject("watcher")->AddComponent<Watcher>();
+  watcher->target = ra;
+  const Ref<GameObject> oldObject = a;
+  const Ref<Recorder> oldRecorder = ra;
+  Frames(1);
+  ASSERT_EQ(watcher->owners, (std::vector<GameObject*>{a}));
+
+  killer->victim = a;
+  watcher->owners.clear();
+  Frames(1);  // the killer's update comes first: the watcher sees the end in the same pass
+  EXPECT_EQ(watcher->owners, (std::vector<GameObject*>{nullptr}))
+      << "a destroyed component's owner reads empty in the frame it ends";
+  EXPECT_EQ(watcher->lateOwners, (std::vector<GameObject*>{nullptr}))
+      << "a component added while its owner ends goes with it";
+  watcher->SetEnabled(false);  // what it watched is reclaimed now
+  g_late = nullptr;
+  std::vector<Ref<Recorder>> fresh;
+  for (int i = 0; i < 8; ++i) {
+    GameObject* go = ctx.world.CreateObject("new" + std::to_string(i));
+    fresh.push_back(go->AddComponent<Recorder>());
+  }
+  EXPECT_FALSE(oldObject);
+  EXPECT_FALSE(oldRecorder);
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(fresh[i]);
+    EXPECT_EQ(fresh[i]->gameObject()->name(), "new" + std::to_string(i));
+    EXPECT_EQ(fresh[i]->gameObject()->GetComponent<Recorder>(), fresh[i].Get());
+  }
+  Frames(2);
+  for (const Ref<Recorder>& r : fresh) EXPECT_TRUE(r);
+}
+
 TEST_F(WorldTest, FindByNameAndChildPath) {
   GameObject* ui = ctx.world.CreateObject("UI_Login");
   GameObject* login = ctx.world.CreateObject("Login");

@@ -85,11 +85,11 @@ class PhysicsTest : public testing::EngineTest {
     Collider* c = nullptr;
     if (s.shape == ShapeKind::Sphere) {
       auto* sc = go->AddComponent<SphereCollider>();
-      sc->radius = s.size.x * 0.5f;
+      sc->SetRadius(s.size.x * 0.5f);
       c = sc;
     } else {
       auto* bc = go->AddComponent<BoxCollider>();
-      bc->size = s.size;
+      bc->SetSize(s.size);
       c = bc;
     }
     c->SetTrigger(s.trigger);
@@ -266,10 +266,10 @@ TEST_F(PhysicsTest, OffsetAndCompoundCollidersReportTheColliderThatTouched) {
   GameObject* multi = ctx.world.CreateObject("multi");
   multi->AddComponent<Rigidbody>()->SetKinematic(true);
   auto* sphere = multi->AddComponent<SphereCollider>();
-  sphere->center = {-3, 0, 0};
+  sphere->SetCenter({-3, 0, 0});
   sphere->SetTrigger(true);
   auto* box = multi->AddComponent<BoxCollider>();
-  box->center = {0, 6.5f, 0};
+  box->SetCenter({0, 6.5f, 0});
   box->SetTrigger(true);
   std::vector<Collider*> seen;
   GameObject* target =
@@ -468,8 +468,8 @@ TEST_P(Materials, BounceReturnsTheBallAndFrictionStopsTheSlide) {
   auto* rb = go->GetComponent<Rigidbody>();
   rb->freezeRotation = true;
   Frames(1);  // built with the defaults; the materials below are edits that must take effect
-  go->GetComponent<Collider>()->material = c.body;
-  floor->GetComponent<Collider>()->material = c.floor;
+  go->GetComponent<Collider>()->SetMaterial(c.body);
+  floor->GetComponent<Collider>()->SetMaterial(c.floor);
   if (c.drop) {
     float lowest = 3, regained = 0;
     for (int f = 0; f < 100; ++f) {
@@ -551,12 +551,12 @@ TEST_F(PhysicsTest, LoadsSettingsFromContentAndRejectsBadValuesClearly) {
   EXPECT_EQ(rb->linearFactor(), (Vec3{0, 1, 0}));
   EXPECT_EQ(rb->angularFactor(), Vec3::Zero());
   auto* sphere = go->GetComponent<SphereCollider>();
-  EXPECT_EQ(sphere->radius, 0.35f);
-  EXPECT_EQ(sphere->center, (Vec3{0, 1, 0}));
+  EXPECT_EQ(sphere->radius(), 0.35f);
+  EXPECT_EQ(sphere->center(), (Vec3{0, 1, 0}));
   EXPECT_TRUE(sphere->isTrigger());
-  EXPECT_EQ(sphere->material, (PhysicMaterial{0.8f, 0.25f}));
-  EXPECT_EQ(go->GetComponent<BoxCollider>()->material, PhysicMaterial{}) << "the default material";
-  EXPECT_EQ(go->GetComponent<BoxCollider>()->size, (Vec3{1, 2, 3}));
+  EXPECT_EQ(sphere->material(), (PhysicMaterial{0.8f, 0.25f}));
+  EXPECT_EQ(go->GetComponent<BoxCollider>()->material(), PhysicMaterial{}) << "the default material";
+  EXPECT_EQ(go->GetComponent<BoxCollider>()->size(), (Vec3{1, 2, 3}));
   EXPECT_EQ(sphere->attachedRigidbody(), rb);
   Frames(2);  // a compound of two shapes with an offset builds and steps
 
@@ -582,7 +582,7 @@ TEST_F(PhysicsTest, LoadsSettingsFromContentAndRejectsBadValuesClearly) {
 
   // A size broken through the public field is reported and leaves that object out.
   ctx.log.ClearCaptured();
-  sphere->radius = -1;
+  sphere->SetRadius(-1);
   Frames(1);
   EXPECT_GE(ctx.log.ErrorCount(), 1u);
 }
@@ -620,7 +620,7 @@ std::vector<Vec3> RunPile() {
         std::pair{Vec3{3.5f, 10, 0}, Vec3{1, 22, 2}}}) {
     GameObject* wall = ctx.world.CreateObject("wall");
     wall->SetPosition(pos);
-    wall->AddComponent<BoxCollider>()->size = size;
+    wall->AddComponent<BoxCollider>()->SetSize(size);
   }
   std::vector<GameObject*> bodies;
   for (int i = 0; i < 40; ++i) {
@@ -629,9 +629,9 @@ std::vector<Vec3> RunPile() {
     go->SetLocalEulerAngles({0, 0, float(i * 13)});
     go->AddComponent<Rigidbody>()->freezePositionZ = true;
     if (i % 2)
-      go->AddComponent<SphereCollider>()->radius = 0.35f;
+      go->AddComponent<SphereCollider>()->SetRadius(0.35f);
     else
-      go->AddComponent<BoxCollider>()->size = {0.6f, 0.6f, 0.6f};
+      go->AddComponent<BoxCollider>()->SetSize({0.6f, 0.6f, 0.6f});
     bodies.push_back(go);
   }
   session.Frames(240);
