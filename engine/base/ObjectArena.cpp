@@ -42,7 +42,8 @@ void* BlockPool::Allocate() {
     return b;
   }
   if (!last_ || usedInLast_ == perChunk_) {
-    chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize_ * perChunk_ + kLine));
+    // Left uninitialised, as make_unique_for_overwrite would, which libc++ 14 (the NDK's) lacks.
+    chunks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[blockSize_ * perChunk_ + kLine]));
     const auto start = reinterpret_cast<uintptr_t>(chunks_.back().get());
     last_ = chunks_.back().get() + ((kLine - start % kLine) % kLine);
     usedInLast_ = 0;
