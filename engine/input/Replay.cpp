@@ -69,6 +69,7 @@ void InputRecorder::Feed(Input& input, const Time& time) {
   const Vec2 was = wasHeld ? input.GetTouch(0).position : Vec2{};
   const bool quitBefore = ctx_.device.quitRequested;
   const bool heldBefore = ctx_.device.paused || ctx_.device.inBackground;
+  const int countdownBefore = ctx_.device.resumeCountdown;
   if (inner_) inner_->Feed(input, time);
   const double t = time.time;
   auto at = [](Vec2 p) { return Exact(p.x) + " " + Exact(p.y); };
@@ -103,7 +104,13 @@ void InputRecorder::Feed(Input& input, const Time& time) {
   }
   if (!quitBefore && ctx_.device.quitRequested) Line(t, "quit");
   const bool held = ctx_.device.paused || ctx_.device.inBackground;
-  if (held != heldBefore) Line(t, held ? "pause" : "resume");
+  if (held != heldBefore) {
+    Line(t, held ? "pause" : "resume");
+  } else if (!held && ctx_.device.resumeCountdown > countdownBefore) {
+    // A whole stay away seen in one poll: the window started the count-down itself.
+    Line(t, "pause");
+    Line(t, "resume");
+  }
 }
 
 std::string HashText(uint64_t hash) {
@@ -188,8 +195,11 @@ void ReplayInput::Feed(Input& input, const Time& time) {
       case ScriptCommand::Kind::Pause:
         ctx_.device.paused = true;
         break;
+      // A count-down follows every hold; started here, it also follows a pause and resume of
+      // one frame (a stay away that the window saw in one poll).
       case ScriptCommand::Kind::Resume:
         ctx_.device.paused = false;
+        ctx_.device.resumeCountdown = Device::kResumeCountdownFrom;
         break;
       case ScriptCommand::Kind::Hash:
         if (c.hash != hash)

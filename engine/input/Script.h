@@ -17,8 +17,9 @@
 //   <time> quit                              the window was closed in this frame
 //   <time> hash HASH                         the trace's hash as this frame began (Trace::hash)
 //   <time> pause | resume                    the game was held (focus lost, sent to the background)
-//                                            or let go in this frame; the frames it is held for, and
-//                                            the count-down after it, are frame lines like any other
+//                                            or let go in this frame, a count-down following; both
+//                                            in one frame: a stay away the window saw in one poll.
+//                                            The held frames are frame lines like any other
 // In a replay a command belongs to the frame line above it, not to the first frame reaching its
 // time: while the game is paused, game time stands still over many frames. Its time is kept to
 // catch a replay that went out of step. A HASH is up to 16 hexadecimal digits. Files from before

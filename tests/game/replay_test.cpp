@@ -58,6 +58,17 @@ class WindowLikeInput : public rebound::InputSource {
       return;
     }
     if (ctx_.device.halted()) return;  // the count-down
+    // A whole stay in the background seen in one poll, as a phone's SDL hands it over: the
+    // window starts the count-down itself.
+    if (f % 300 == 60 && f != awayAt_) {
+      awayAt_ = f;
+      ctx_.device.inBackground = true;
+      in.SetFinger(false, {});
+      pressed_ = false;
+      ctx_.device.inBackground = false;
+      ctx_.device.resumeCountdown = rebound::Device::kResumeCountdownFrom;
+      return;
+    }
     if (f % 300 == 120 && f != pausedAt_) {
       pausedAt_ = f;
       heldFeeds_ = 0;
@@ -109,7 +120,7 @@ class WindowLikeInput : public rebound::InputSource {
   rebound::Vec2 startAt_;
   bool pressed_ = false;
   int overFrames_ = 0;
-  uint64_t pausedAt_ = 0;
+  uint64_t pausedAt_ = 0, awayAt_ = 0;
   int heldFeeds_ = 0;
 };
 
