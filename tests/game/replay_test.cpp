@@ -63,8 +63,7 @@ class WindowLikeInput : public rebound::InputSource {
     if (f % 300 == 60 && f != awayAt_) {
       awayAt_ = f;
       ctx_.device.inBackground = true;
-      in.SetFinger(false, {});
-      pressed_ = false;
+      LetGo(in);
       ctx_.device.inBackground = false;
       ctx_.device.resumeCountdown = rebound::Device::kResumeCountdownFrom;
       return;
@@ -73,8 +72,7 @@ class WindowLikeInput : public rebound::InputSource {
       pausedAt_ = f;
       heldFeeds_ = 0;
       ctx_.device.paused = true;
-      in.SetFinger(false, {});
-      pressed_ = false;
+      LetGo(in);
       return;
     }
     if (pressed_) {
@@ -114,6 +112,12 @@ class WindowLikeInput : public rebound::InputSource {
   }
 
  private:
+  // The window lets the finger go when it loses the game (focus, background).
+  void LetGo(rebound::Input& in) {
+    in.SetFinger(false, {});
+    pressed_ = false;
+  }
+
   rebound::Context& ctx_;
   rebound::Pointer pointer_;
   game::AutoPlayer bot_;
